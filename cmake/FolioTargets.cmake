@@ -1,0 +1,58 @@
+# Helpers that give every project target the same warnings and conventions.
+
+function(folio_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE
+      -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+  endif()
+endfunction()
+
+# folio_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# One static library per source folder; headers are included as "folder/file.h".
+function(folio_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  folio_warnings(${name})
+endfunction()
+
+# folio_program(NAME SOURCES ... [DEPS ...])
+function(folio_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  folio_warnings(${name})
+endfunction()
+
+# folio_test(NAME SOURCES ... [DEPS ...]): a GoogleTest program registered with ctest.
+function(folio_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} folio_test_support GTest::gmock GTest::gtest_main)
+  folio_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "FOLIO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# folio_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark program.
+function(folio_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  folio_warnings(${name})
+endfunction()
+
+# folio_fuzzer(NAME SOURCES ... [DEPS ...]): a libFuzzer target.
+function(folio_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  folio_warnings(${name})
+endfunction()
