@@ -1,0 +1,99 @@
+#include "server/text_file_loader.h"
+
+#include <utility>
+
+#include "core/log.h"
+#include "engine/update_manager.h"
+#include "platform/http/url_redact.h"
+
+namespace folio::Server {
+
+namespace {
+
+constexpr int64_t NOT_FOUND = 404;
+
+bool ShouldRetry(const Platform::IHttpRequest& http) {
+    switch (http.result()) {
+        case Platform::HttpResult::ConnectionError:
+            return true;
+        case Platform::HttpResult::ProtocolError:
+            return http.responseCode() != NOT_FOUND;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+TextFileLoader::TextFileLoader(std::string url, Platform::IHttpClient& http, Translate translate)
+    : url_(std::move(url)), http_(http), translate_(std::move(translate)) {}
+
+TextFileLoader::~TextFileLoader() {
+    if (request_ != nullptr) {
+        request_->Abort();
+    }
+}
+
+void TextFileLoader::Execute(Callback callback) {
+    isDone_ = false;
+    callback_ = std::move(callback);
+    Send();
+}
+
+float TextFileLoader::progress() const {
+    if (isDone_) {
+        return 1.0f;
+    }
+    if (request_ == nullptr) {
+        return 0.0f;
+    }
+    return request_->uploadProgress() * 0.5f + request_->downloadProgress() * 0.5f;
+}
+
+std::optional<std::string> TextFileLoader::text() const {
+    if (!waitForNetwork_) {
+        return std::nullopt;
+    }
+    return WaitingForConnectionText(translate_);
+}
+
+void TextFileLoader::Send() {
+    request_ = http_.Get(url_, [this, alive = std::weak_ptr<int>(alive_)](
+                                   Platform::IHttpRequest& http) {
+        if (!alive.expired()) {
+            OnComplete(http);
+        }
+    });
+}
+
+void TextFileLoader::OnComplete(Platform::IHttpRequest& http) {
+    if (ShouldRetry(http)) {
+        request_.reset();
+        waitForNetwork_ = true;
+        Engine::UpdateManager::CallOnNextFrame([this, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired()) {
+                Send();
+            }
+        });
+        return;
+    }
+    waitForNetwork_ = false;
+    bool success = true;
+    std::optional<std::string> text;
+    if (http.result() == Platform::HttpResult::Success) {
+        text.emplace(http.text());
+    } else {
+        success = false;
+        // The URL may carry credentials in its query; the log gets the file's address only.
+        Log::Error("Failed load: " + Platform::RedactUrl(url_) + "\n" + std::string(http.error()));
+    }
+    request_.reset();
+    Callback callback = std::move(callback_);
+    callback_ = nullptr;
+    isDone_ = true;
+    if (callback) {
+        callback(success, std::move(text));
+    }
+}
+
+}  // namespace folio::Server
