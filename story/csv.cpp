@@ -1,0 +1,151 @@
+#include "story/csv.h"
+
+namespace folio::Reader {
+namespace {
+
+// Bytes that are always appended as they are, in or out of quotes. 0xC2 leads the C1
+// control characters U+0080..U+009F, which need a second look.
+inline bool IsPlain(unsigned char c) {
+    return c >= 0x20 && c != '"' && c != ',' && c != 0x7F && c != 0xC2;
+}
+
+}  // namespace
+
+void CSV::RowReader::Append(size_t begin, size_t end) {
+    if (cellEmpty_) {
+        cellEmpty_ = false;
+        if (!cellInScratch_) {
+            sliceBegin_ = begin;
+            sliceEnd_ = end;
+            return;
+        }
+    } else if (!cellInScratch_) {
+        if (begin == sliceEnd_) {
+            sliceEnd_ = end;
+            return;
+        }
+        // The cell stops being one slice of the text: continue it in the scratch buffer.
+        cellInScratch_ = true;
+        scratchBegin_ = scratch_.size();
+        scratch_.append(text_.data() + sliceBegin_, sliceEnd_ - sliceBegin_);
+    }
+    scratch_.append(text_.data() + begin, end - begin);
+}
+
+void CSV::RowReader::EndCell() {
+    if (cellEmpty_) {
+        cells_.push_back({false, 0, 0});
+    } else if (cellInScratch_) {
+        cells_.push_back({true, scratchBegin_, scratch_.size() - scratchBegin_});
+    } else {
+        cells_.push_back({false, sliceBegin_, sliceEnd_ - sliceBegin_});
+    }
+    cellEmpty_ = true;
+    cellInScratch_ = false;
+}
+
+void CSV::RowReader::FinishRow() {
+    row_.clear();
+    for (const CellRef& cell : cells_) {
+        if (cell.inScratch) {
+            row_.emplace_back(scratch_.data() + cell.begin, cell.length);
+        } else {
+            row_.push_back(text_.substr(cell.begin, cell.length));
+        }
+    }
+}
+
+bool CSV::RowReader::Next() {
+    if (ended_) {
+        return false;
+    }
+    cells_.clear();
+    scratch_.clear();
+    cellEmpty_ = true;
+    cellInScratch_ = false;
+    bool quote = false;
+    bool preQuote = false;
+    const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
+    const size_t n = text_.size();
+    size_t i = position_;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (IsPlain(c)) {
+            size_t j = i + 1;
+            while (j < n && IsPlain(s[j])) {
+                ++j;
+            }
+            Append(i, j);
+            i = j;
+            continue;
+        }
+        switch (c) {
+            case '\n':
+                if (quote) {
+                    Append(i, i + 1);
+                    break;
+                }
+                EndCell();
+                position_ = i + 1;
+                FinishRow();
+                return true;
+            case '"':
+                if (preQuote) {
+                    Append(i, i + 1);
+                    quote = true;
+                    preQuote = false;
+                } else if (quote) {
+                    quote = false;
+                    preQuote = true;
+                } else {
+                    quote = true;
+                }
+                break;
+            case ',':
+                if (quote) {
+                    Append(i, i + 1);
+                } else {
+                    preQuote = false;
+                    EndCell();
+                }
+                break;
+            case 0xC2:
+                if (i + 1 < n && s[i + 1] >= 0x80 && s[i + 1] <= 0x9F) {
+                    // A C1 control character: kept only when it is white space (NEL).
+                    if (s[i + 1] == 0x85) {
+                        Append(i, i + 2);
+                    }
+                    i += 2;
+                    continue;
+                }
+                Append(i, i + 1);
+                break;
+            default:
+                // ASCII control characters: white space stays, the rest is dropped.
+                if (c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+                    Append(i, i + 1);
+                }
+                break;
+        }
+        ++i;
+    }
+    EndCell();
+    position_ = n;
+    ended_ = true;
+    FinishRow();
+    return true;
+}
+
+std::vector<std::vector<std::string>> CSV::GetRows(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    RowReader reader(text);
+    while (reader.Next()) {
+        auto& row = rows.emplace_back();
+        for (std::string_view cell : reader.row()) {
+            row.emplace_back(cell);
+        }
+    }
+    return rows;
+}
+
+}  // namespace folio::Reader

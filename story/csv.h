@@ -1,0 +1,57 @@
+#pragma once
+// The chapter table dialect: rows end at a line feed outside quotes, cells are separated by
+// commas outside quotes, a double quote anywhere opens a quoted section, a doubled quote
+// inside one yields one quote, control characters other than white space are dropped.
+// The last row is always handed out, even for an empty text or after a final line feed.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folio::Reader {
+
+class CSV {
+public:
+    // Lazy row sequence over `text`, which must outlive it. Each row is valid until the next
+    // call of Next: cells are views into the text itself where a cell is a plain slice of it,
+    // and into the reader's own reused buffer otherwise, so reading allocates next to nothing.
+    class RowReader {
+    public:
+        explicit RowReader(std::string_view text) : text_(text) {}
+        // Reads the next row; false when the sequence has ended.
+        bool Next();
+        std::span<const std::string_view> row() const { return row_; }
+
+    private:
+        struct CellRef {
+            bool inScratch;
+            size_t begin;
+            size_t length;
+        };
+
+        void Append(size_t begin, size_t end);
+        void EndCell();
+        void FinishRow();
+
+        std::string_view text_;
+        size_t position_ = 0;
+        bool ended_ = false;
+        // The current cell: a slice [sliceBegin_, sliceEnd_) of the text while it is one,
+        // else the tail of scratch_ from scratchBegin_.
+        bool cellInScratch_ = false;
+        bool cellEmpty_ = true;
+        size_t sliceBegin_ = 0;
+        size_t sliceEnd_ = 0;
+        size_t scratchBegin_ = 0;
+        std::string scratch_;
+        std::vector<CellRef> cells_;
+        std::vector<std::string_view> row_;
+    };
+
+    static RowReader GetRowsIterator(std::string_view text) { return RowReader(text); }
+    // Every row, collected into owned strings.
+    static std::vector<std::vector<std::string>> GetRows(std::string_view text);
+};
+
+}  // namespace folio::Reader

@@ -1,0 +1,113 @@
+#pragma once
+// The rows of a chapter table: pages, and the variants (answers, options) that follow them.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "story/expressions/execution_context.h"
+#include "story/expressions/node_arena.h"
+
+namespace folio::Reader {
+
+// Price key -> gems.
+using PriceTable = std::map<std::string, int32_t, std::less<>>;
+
+using Expressions::ExpressionScratch;
+using Expressions::IExecutionContext;
+
+class Record {
+public:
+    static constexpr int32_t ID_INDEX = 0;
+    static constexpr int32_t LABEL_INDEX = 1;
+    static constexpr int32_t TYPE_INDEX = 2;
+    static constexpr int32_t CONDITIONS_INDEX = 3;
+    static constexpr int32_t THEN_ACTIONS_INDEX = 4;
+    static constexpr int32_t ELSE_ACTIONS_INDEX = 5;
+    static constexpr int32_t PRICE_INDEX = 6;
+    static constexpr int32_t BACK_IMG_INDEX = 7;
+    static constexpr int32_t BACK_ANIM_INDEX = 8;
+    static constexpr int32_t BACK_SOUND_INDEX = 9;
+    static constexpr int32_t BACK_EFFECT_INDEX = 10;
+    static constexpr int32_t READER_VIEW_INDEX = 11;
+    static constexpr int32_t IMAGE_INDEX = 12;
+    static constexpr int32_t EMOTION_INDEX = 13;
+    static constexpr int32_t TITLE_INDEX = 14;
+    static constexpr int32_t TEXT_INDEX = 15;
+    static constexpr int32_t PROMPT_INDEX = 16;
+    static constexpr int32_t COLUMNS_COUNT = 17;
+
+    // Upper-cased type; the empty text when the cell is blank.
+    std::string type;
+    std::optional<std::string> conditions;
+    std::optional<std::string> thenActions;
+    std::optional<std::string> elseActions;
+    std::optional<std::string> image;
+    std::optional<std::string> title;
+    std::optional<std::string> text;
+
+    // A blank condition holds; otherwise it is parsed and evaluated now. Raises TableError.
+    bool ExecuteCondition(ExpressionScratch& sb, IExecutionContext& context) const;
+    // Runs the THEN (or, with isElse, the ELSE) actions. The whole cell is parsed first;
+    // a failure stops the remaining statements. Raises TableError.
+    void ExecuteAction(ExpressionScratch& sb, IExecutionContext& context, bool isElse) const;
+
+protected:
+    void ParseCommon(std::span<const std::string_view> cells);
+};
+
+class Variant : public Record {
+public:
+    std::optional<std::string> priceKey;
+    // Gems; 0 is free.
+    int32_t price = 0;
+
+    // `id` is the identifier of the page the variant belongs to (for messages).
+    static Variant ParseVariant(std::span<const std::string_view> cells, int32_t id,
+                                const PriceTable& prices);
+};
+
+// A variant offered on a page: its position in the page's variants, and the variant.
+using VariantChoice = std::pair<int32_t, const Variant*>;
+
+class Page : public Record {
+public:
+    static constexpr std::string_view BG_IMG_PARAMETER = "bg:img";
+    static constexpr std::string_view BG_ANIM_PARAMETER = "bg:anim";
+    static constexpr std::string_view BG_EFFECT_PARAMETER = "bg:effect";
+    static constexpr std::string_view BG_SOUND_PARAMETER = "bg:sound";
+    static constexpr std::string_view VIEW_PARAMETER = "view:handler";
+    // The page parameter keys, in the order pages store them.
+    static constexpr std::string_view tmpParameters[] = {BG_IMG_PARAMETER, BG_ANIM_PARAMETER,
+                                                         BG_EFFECT_PARAMETER, BG_SOUND_PARAMETER,
+                                                         VIEW_PARAMETER};
+
+    int32_t id = 0;
+    std::optional<std::string> emotion;
+    std::optional<std::string> prompt;
+    std::optional<std::string> bgImage;
+    std::optional<std::string> bgAnim;
+    std::optional<std::string> bgEffect;
+    std::optional<std::string> bgSound;
+    std::optional<std::string> view;
+    // Absent until the page's first variant row is read.
+    std::optional<std::vector<Variant>> variants;
+
+    static Page ParsePage(int32_t id, std::span<const std::string_view> cells);
+
+    int CompareTo(const Page& other) const { return id < other.id ? -1 : (id > other.id ? 1 : 0); }
+    std::string ToString() const;
+
+    // Appends (index, variant) for each variant whose condition holds, in table order.
+    void FilterVariants(IExecutionContext& context, ExpressionScratch& sb,
+                        std::vector<VariantChoice>& outList) const;
+    // Stores the non-empty background and view columns under their parameter keys.
+    void ApplyParameters(IExecutionContext& context) const;
+};
+
+}  // namespace folio::Reader
