@@ -1,0 +1,129 @@
+#pragma once
+// A real HTTP server on 127.0.0.1 inside the test process (cpp-httplib on its own threads).
+// Every GET goes to one handler the test may replace at any time; every request target is
+// recorded in arrival order. Link PkgConfig::HTTPLIB to use it.
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace folio::testing {
+
+class LoopbackHttpServer {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    // Port 0 picks a free port. `server` lets a test bring its own (an SSLServer).
+    explicit LoopbackHttpServer(int port = 0,
+                                std::unique_ptr<httplib::Server> server = nullptr)
+        : server_(server ? std::move(server) : std::make_unique<httplib::Server>()) {
+        server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            Handler handler;
+            {
+                std::lock_guard lock(mutex_);
+                targets_.push_back(request.target);
+                handler = handler_;
+            }
+            const int inFlight = ++inFlight_;
+            int seen = maxInFlight_.load();
+            while (inFlight > seen && !maxInFlight_.compare_exchange_weak(seen, inFlight)) {
+            }
+            if (handler) {
+                handler(request, response);
+            } else {
+                response.status = 404;
+            }
+            --inFlight_;
+        });
+        port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                          : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+        if (port_ <= 0) {
+            throw std::runtime_error("the loopback server could not bind its port");
+        }
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // stop() only reaches a server that already runs its accept loop.
+        while (!server_->is_running()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
+    ~LoopbackHttpServer() {
+        server_->stop();
+        thread_.join();
+    }
+
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    // A port that was free a moment ago and has nothing listening on it.
+    static int FreePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        const bool bound =
+            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!bound) {
+            throw std::runtime_error("no free loopback port");
+        }
+        return ntohs(address.sin_port);
+    }
+
+    int port() const { return port_; }
+    std::string Url(const std::string& path, const std::string& scheme = "http") const {
+        return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    void Handle(Handler handler) {
+        std::lock_guard lock(mutex_);
+        handler_ = std::move(handler);
+    }
+    // Answers every request with `status` and `body` (JSON content type).
+    void Reply(int status, std::string body) {
+        Handle([status, body = std::move(body)](const httplib::Request&, httplib::Response& r) {
+            r.status = status;
+            r.set_content(body, "application/json");
+        });
+    }
+
+    std::vector<std::string> targets() const {
+        std::lock_guard lock(mutex_);
+        return targets_;
+    }
+    size_t hits() const {
+        std::lock_guard lock(mutex_);
+        return targets_.size();
+    }
+    // The most requests the server was ever answering at once.
+    int maxInFlight() const { return maxInFlight_.load(); }
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    Handler handler_;
+    std::vector<std::string> targets_;
+    std::atomic<int> inFlight_{0};
+    std::atomic<int> maxInFlight_{0};
+};
+
+}  // namespace folio::testing
