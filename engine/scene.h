@@ -1,0 +1,38 @@
+#pragma once
+// A scene: a named set of root objects, loaded and unloaded as a whole. Scenes are drawn in the
+// order they were loaded, so the last one is in front.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folio::Engine {
+
+class SceneObject;
+class World;
+
+class Scene {
+public:
+    Scene(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    World& world() const { return *world_; }
+
+    SceneObject& CreateObject(std::string name);
+    size_t rootCount() const { return roots_.size(); }
+    SceneObject& GetRoot(size_t index) const { return *roots_[index]; }
+    SceneObject* FindRoot(std::string_view name) const;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    World* world_;
+    std::string name_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+};
+
+}  // namespace folio::Engine
