@@ -5,13 +5,21 @@ namespace {
 
 // Bytes that are always appended as they are, in or out of quotes. 0xC2 leads the C1
 // control characters U+0080..U+009F, which need a second look.
-inline bool IsPlain(unsigned char c) {
-    return c >= 0x20 && c != '"' && c != ',' && c != 0x7F && c != 0xC2;
-}
+struct PlainBytes {
+    bool table[256];
+    constexpr PlainBytes() : table() {
+        for (int c = 0; c < 256; ++c) {
+            table[c] = c >= 0x20 && c != '"' && c != ',' && c != 0x7F && c != 0xC2;
+        }
+    }
+};
+constexpr PlainBytes PLAIN;
+
+inline bool IsPlain(unsigned char c) { return PLAIN.table[c]; }
 
 }  // namespace
 
-void CSV::RowReader::Append(size_t begin, size_t end) {
+inline void CSV::RowReader::Append(size_t begin, size_t end) {
     if (cellEmpty_) {
         cellEmpty_ = false;
         if (!cellInScratch_) {
@@ -32,26 +40,23 @@ void CSV::RowReader::Append(size_t begin, size_t end) {
     scratch_.append(text_.data() + begin, end - begin);
 }
 
-void CSV::RowReader::EndCell() {
+inline void CSV::RowReader::EndCell() {
     if (cellEmpty_) {
-        cells_.push_back({false, 0, 0});
+        row_.emplace_back();
     } else if (cellInScratch_) {
-        cells_.push_back({true, scratchBegin_, scratch_.size() - scratchBegin_});
+        // The scratch buffer may still move as the row grows: place the view at the row's end.
+        scratchCells_.push_back({row_.size(), scratchBegin_, scratch_.size() - scratchBegin_});
+        row_.emplace_back();
     } else {
-        cells_.push_back({false, sliceBegin_, sliceEnd_ - sliceBegin_});
+        row_.emplace_back(text_.data() + sliceBegin_, sliceEnd_ - sliceBegin_);
     }
     cellEmpty_ = true;
     cellInScratch_ = false;
 }
 
 void CSV::RowReader::FinishRow() {
-    row_.clear();
-    for (const CellRef& cell : cells_) {
-        if (cell.inScratch) {
-            row_.emplace_back(scratch_.data() + cell.begin, cell.length);
-        } else {
-            row_.push_back(text_.substr(cell.begin, cell.length));
-        }
+    for (const ScratchCell& cell : scratchCells_) {
+        row_[cell.index] = std::string_view(scratch_.data() + cell.begin, cell.length);
     }
 }
 
@@ -59,7 +64,8 @@ bool CSV::RowReader::Next() {
     if (ended_) {
         return false;
     }
-    cells_.clear();
+    row_.clear();
+    scratchCells_.clear();
     scratch_.clear();
     cellEmpty_ = true;
     cellInScratch_ = false;

@@ -24,8 +24,8 @@ public:
         std::span<const std::string_view> row() const { return row_; }
 
     private:
-        struct CellRef {
-            bool inScratch;
+        struct ScratchCell {
+            size_t index;
             size_t begin;
             size_t length;
         };
@@ -45,7 +45,7 @@ public:
         size_t sliceEnd_ = 0;
         size_t scratchBegin_ = 0;
         std::string scratch_;
-        std::vector<CellRef> cells_;
+        std::vector<ScratchCell> scratchCells_;
         std::vector<std::string_view> row_;
     };
 

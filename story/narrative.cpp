@@ -59,6 +59,8 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
     shownIndex_ = -1;
     pages_.clear();
     gotoLabels_.clear();
+    str = chapterText_.Load(str);
+    pages_.reserve(static_cast<size_t>(std::count(str.begin(), str.end(), '\n')) + 1);
     int32_t line = 0;
     int32_t lastId = 0;
     std::optional<size_t> target;
@@ -80,7 +82,7 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
             if (!page.variants) {
                 page.variants.emplace();
             }
-            page.variants->push_back(Variant::ParseVariant(cells, page.id, prices));
+            page.variants->push_back(Variant::ParseVariant(cells, page.id, prices, chapterText_));
             continue;
         }
         std::optional<int32_t> id = text::ParseInt32(cells[Record::ID_INDEX]);
@@ -101,7 +103,7 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
                 gotoLabels_.emplace(std::string(label), static_cast<int32_t>(pages_.size()));
             }
         }
-        pages_.push_back(Page::ParsePage(*id, cells));
+        pages_.push_back(Page::ParsePage(*id, cells, chapterText_));
         target = pages_.size() - 1;
         lastId = *id;
     }

@@ -122,6 +122,7 @@ private:
     LabelMap gotoLabels_;
     std::optional<std::string> variableExpectingValue_;
     ParameterMap parameters_;
+    ChapterText chapterText_;
     ExpressionScratch cachedSb_;
     bool cachedSbBusy_ = false;
     // Parameters removed while change listeners run stay alive until they return, so the

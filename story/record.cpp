@@ -13,46 +13,54 @@ std::string_view Cell(std::span<const std::string_view> cells, int32_t index) {
     return cells[static_cast<size_t>(index)];
 }
 
-std::optional<std::string> Verbatim(std::string_view cell) {
-    if (text::IsBlank(cell)) {
-        return std::nullopt;
-    }
-    return std::string(cell);
+// Only the first character usually needs a look: cells rarely begin with white space.
+bool Blank(std::string_view cell) {
+    return cell.empty() || (text::IsAsciiWhiteSpace(static_cast<unsigned char>(cell[0])) ||
+                            static_cast<unsigned char>(cell[0]) >= 0x80)
+                               ? text::IsBlank(cell)
+                               : false;
 }
 
-std::optional<std::string> Lower(std::string_view cell) {
-    if (text::IsBlank(cell)) {
+OptionalText Verbatim(std::string_view cell, ChapterText& store) {
+    if (Blank(cell)) {
         return std::nullopt;
     }
-    return text::ToLower(cell);
+    return store.Keep(cell);
 }
 
-std::optional<std::string> Trimmed(std::string_view cell) {
+OptionalText Lower(std::string_view cell, ChapterText& store) {
+    if (Blank(cell)) {
+        return std::nullopt;
+    }
+    return store.KeepLower(cell);
+}
+
+OptionalText Trimmed(std::string_view cell, ChapterText& store) {
     std::string_view trimmed = text::Trim(cell);
     if (trimmed.empty()) {
         return std::nullopt;
     }
-    return std::string(trimmed);
+    return store.Keep(trimmed);
 }
 
-std::string UpperType(std::string_view cell) {
-    return text::IsBlank(cell) ? std::string() : text::ToUpper(cell);
+std::string_view UpperType(std::string_view cell, ChapterText& store) {
+    return Blank(cell) ? std::string_view() : store.KeepUpper(cell);
 }
 
 }  // namespace
 
-void Record::ParseCommon(std::span<const std::string_view> cells) {
-    type = UpperType(Cell(cells, TYPE_INDEX));
-    conditions = Verbatim(Cell(cells, CONDITIONS_INDEX));
-    thenActions = Verbatim(Cell(cells, THEN_ACTIONS_INDEX));
-    elseActions = Verbatim(Cell(cells, ELSE_ACTIONS_INDEX));
-    image = Lower(Cell(cells, IMAGE_INDEX));
-    title = Verbatim(Cell(cells, TITLE_INDEX));
-    text = Verbatim(Cell(cells, TEXT_INDEX));
+void Record::ParseCommon(std::span<const std::string_view> cells, ChapterText& store) {
+    type = UpperType(Cell(cells, TYPE_INDEX), store);
+    conditions = Verbatim(Cell(cells, CONDITIONS_INDEX), store);
+    thenActions = Verbatim(Cell(cells, THEN_ACTIONS_INDEX), store);
+    elseActions = Verbatim(Cell(cells, ELSE_ACTIONS_INDEX), store);
+    image = Lower(Cell(cells, IMAGE_INDEX), store);
+    title = Verbatim(Cell(cells, TITLE_INDEX), store);
+    text = Verbatim(Cell(cells, TEXT_INDEX), store);
 }
 
 bool Record::ExecuteCondition(ExpressionScratch& sb, IExecutionContext& context) const {
-    if (text::IsBlankOrNone(conditions)) {
+    if (!conditions || text::IsBlank(*conditions)) {
         return true;
     }
     sb.nodes.Reset();
@@ -60,7 +68,7 @@ bool Record::ExecuteCondition(ExpressionScratch& sb, IExecutionContext& context)
 }
 
 void Record::ExecuteAction(ExpressionScratch& sb, IExecutionContext& context, bool isElse) const {
-    const std::optional<std::string>& actions = isElse ? elseActions : thenActions;
+    const OptionalText& actions = isElse ? elseActions : thenActions;
     if (!actions || actions->empty()) {
         return;
     }
@@ -73,14 +81,14 @@ void Record::ExecuteAction(ExpressionScratch& sb, IExecutionContext& context, bo
 }
 
 Variant Variant::ParseVariant(std::span<const std::string_view> cells, int32_t id,
-                              const PriceTable& prices) {
+                              const PriceTable& prices, ChapterText& store) {
     Variant variant;
-    variant.ParseCommon(cells);
-    variant.priceKey = Trimmed(Cell(cells, PRICE_INDEX));
+    variant.ParseCommon(cells, store);
+    variant.priceKey = Trimmed(Cell(cells, PRICE_INDEX), store);
     if (variant.priceKey) {
         auto it = prices.find(*variant.priceKey);
         if (it == prices.end()) {
-            LogTableError("Price '" + *variant.priceKey + "' not found for variant on page " +
+            LogTableError("Price '" + std::string(*variant.priceKey) + "' not found for variant on page " +
                           text::IntToString(id));
         } else {
             variant.price = it->second;
@@ -89,17 +97,17 @@ Variant Variant::ParseVariant(std::span<const std::string_view> cells, int32_t i
     return variant;
 }
 
-Page Page::ParsePage(int32_t id, std::span<const std::string_view> cells) {
+Page Page::ParsePage(int32_t id, std::span<const std::string_view> cells, ChapterText& store) {
     Page page;
     page.id = id;
-    page.ParseCommon(cells);
-    page.bgImage = Lower(Cell(cells, BACK_IMG_INDEX));
-    page.bgAnim = Lower(Cell(cells, BACK_ANIM_INDEX));
-    page.bgSound = Lower(Cell(cells, BACK_SOUND_INDEX));
-    page.bgEffect = Lower(Cell(cells, BACK_EFFECT_INDEX));
-    page.view = Lower(Cell(cells, READER_VIEW_INDEX));
-    page.emotion = Lower(Cell(cells, EMOTION_INDEX));
-    page.prompt = Verbatim(Cell(cells, PROMPT_INDEX));
+    page.ParseCommon(cells, store);
+    page.bgImage = Lower(Cell(cells, BACK_IMG_INDEX), store);
+    page.bgAnim = Lower(Cell(cells, BACK_ANIM_INDEX), store);
+    page.bgSound = Lower(Cell(cells, BACK_SOUND_INDEX), store);
+    page.bgEffect = Lower(Cell(cells, BACK_EFFECT_INDEX), store);
+    page.view = Lower(Cell(cells, READER_VIEW_INDEX), store);
+    page.emotion = Lower(Cell(cells, EMOTION_INDEX), store);
+    page.prompt = Verbatim(Cell(cells, PROMPT_INDEX), store);
     return page;
 }
 
@@ -119,7 +127,7 @@ void Page::FilterVariants(IExecutionContext& context, ExpressionScratch& sb,
 }
 
 void Page::ApplyParameters(IExecutionContext& context) const {
-    const std::optional<std::string>* columns[] = {&bgImage, &bgAnim, &bgEffect, &bgSound, &view};
+    const OptionalText* columns[] = {&bgImage, &bgAnim, &bgEffect, &bgSound, &view};
     for (size_t i = 0; i < std::size(columns); ++i) {
         const auto& column = *columns[i];
         if (column && !column->empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 // The rows of a chapter table: pages, and the variants (answers, options) that follow them.
+// Records belong to the narrative that loaded them: their texts are views into the chapter's
+// texts and stay valid until the narrative loads another table or is disposed of.
 
 #include <cstdint>
 #include <map>
@@ -10,8 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "story/chapter_text.h"
 #include "story/expressions/execution_context.h"
-#include "story/expressions/node_arena.h"
+#include "story/expressions/expression_scratch.h"
 
 namespace folio::Reader {
 
@@ -19,6 +22,8 @@ namespace folio::Reader {
 using PriceTable = std::map<std::string, int32_t, std::less<>>;
 
 using Expressions::ExpressionScratch;
+// A text that may be absent.
+using OptionalText = std::optional<std::string_view>;
 using Expressions::IExecutionContext;
 
 class Record {
@@ -43,13 +48,13 @@ public:
     static constexpr int32_t COLUMNS_COUNT = 17;
 
     // Upper-cased type; the empty text when the cell is blank.
-    std::string type;
-    std::optional<std::string> conditions;
-    std::optional<std::string> thenActions;
-    std::optional<std::string> elseActions;
-    std::optional<std::string> image;
-    std::optional<std::string> title;
-    std::optional<std::string> text;
+    std::string_view type;
+    OptionalText conditions;
+    OptionalText thenActions;
+    OptionalText elseActions;
+    OptionalText image;
+    OptionalText title;
+    OptionalText text;
 
     // A blank condition holds; otherwise it is parsed and evaluated now. Raises TableError.
     bool ExecuteCondition(ExpressionScratch& sb, IExecutionContext& context) const;
@@ -58,18 +63,18 @@ public:
     void ExecuteAction(ExpressionScratch& sb, IExecutionContext& context, bool isElse) const;
 
 protected:
-    void ParseCommon(std::span<const std::string_view> cells);
+    void ParseCommon(std::span<const std::string_view> cells, ChapterText& store);
 };
 
 class Variant : public Record {
 public:
-    std::optional<std::string> priceKey;
+    OptionalText priceKey;
     // Gems; 0 is free.
     int32_t price = 0;
 
     // `id` is the identifier of the page the variant belongs to (for messages).
     static Variant ParseVariant(std::span<const std::string_view> cells, int32_t id,
-                                const PriceTable& prices);
+                                const PriceTable& prices, ChapterText& store);
 };
 
 // A variant offered on a page: its position in the page's variants, and the variant.
@@ -88,17 +93,17 @@ public:
                                                          VIEW_PARAMETER};
 
     int32_t id = 0;
-    std::optional<std::string> emotion;
-    std::optional<std::string> prompt;
-    std::optional<std::string> bgImage;
-    std::optional<std::string> bgAnim;
-    std::optional<std::string> bgEffect;
-    std::optional<std::string> bgSound;
-    std::optional<std::string> view;
+    OptionalText emotion;
+    OptionalText prompt;
+    OptionalText bgImage;
+    OptionalText bgAnim;
+    OptionalText bgEffect;
+    OptionalText bgSound;
+    OptionalText view;
     // Absent until the page's first variant row is read.
     std::optional<std::vector<Variant>> variants;
 
-    static Page ParsePage(int32_t id, std::span<const std::string_view> cells);
+    static Page ParsePage(int32_t id, std::span<const std::string_view> cells, ChapterText& store);
 
     int CompareTo(const Page& other) const { return id < other.id ? -1 : (id > other.id ? 1 : 0); }
     std::string ToString() const;

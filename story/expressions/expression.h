@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "story/expressions/execution_context.h"
-#include "story/expressions/node_arena.h"
+#include "story/expressions/expression_scratch.h"
 
 namespace folio::Reader::Expressions {
 

@@ -1,7 +1,8 @@
 #pragma once
-// Memory for the nodes and texts of one parse. Expressions are parsed again at every
-// evaluation, so their nodes live in reused blocks instead of the heap: Reset keeps the
-// blocks, and a warm arena allocates nothing. Nodes must be trivially destructible.
+// Memory handed out in reused blocks and given back all at once. Used where many small
+// objects share one lifetime: the nodes of one expression evaluation, the texts of one loaded
+// chapter. Reset keeps the blocks, so a warm arena allocates nothing. Objects placed here are
+// never destroyed one by one, so they must be trivially destructible.
 
 #include <cstddef>
 #include <cstring>
@@ -12,13 +13,15 @@
 #include <utility>
 #include <vector>
 
-namespace folio::Reader::Expressions {
+namespace folio {
 
-class NodeArena {
+class Arena {
 public:
+    explicit Arena(size_t blockSize = 4096) : blockSize_(blockSize) {}
+
     template <class T, class... Args>
     T* New(Args&&... args) {
-        static_assert(std::is_trivially_destructible_v<T>, "arena nodes are never destroyed");
+        static_assert(std::is_trivially_destructible_v<T>, "arena objects are never destroyed");
         void* memory = Allocate(sizeof(T), alignof(T));
         return ::new (memory) T(std::forward<Args>(args)...);
     }
@@ -28,10 +31,13 @@ public:
         if (text.empty()) {
             return {};
         }
-        char* memory = static_cast<char*>(Allocate(text.size(), 1));
+        char* memory = AllocateText(text.size());
         std::memcpy(memory, text.data(), text.size());
         return {memory, text.size()};
     }
+
+    // Room for `size` characters that live until the next Reset.
+    char* AllocateText(size_t size) { return static_cast<char*>(Allocate(size, 1)); }
 
     void Reset() {
         block_ = 0;
@@ -39,8 +45,6 @@ public:
     }
 
 private:
-    static constexpr size_t BLOCK_SIZE = 4096;
-
     struct Block {
         std::unique_ptr<std::byte[]> memory;
         size_t size;
@@ -55,16 +59,17 @@ private:
                     offset_ = aligned + size;
                     return block.memory.get() + aligned;
                 }
-                if (offset_ != 0 || block.size >= size) {
+                if (offset_ != 0) {
                     ++block_;
                     offset_ = 0;
                     continue;
                 }
             }
-            size_t blockSize = size > BLOCK_SIZE ? size + alignment : BLOCK_SIZE;
+            // No block, or an empty one too small for this request: put a fitting one here.
+            size_t size_needed = size + alignment;
+            size_t blockSize = size_needed > blockSize_ ? size_needed : blockSize_;
             Block block{std::make_unique<std::byte[]>(blockSize), blockSize};
             if (block_ < blocks_.size()) {
-                // An empty block too small for this request: replace it.
                 blocks_[block_] = std::move(block);
             } else {
                 blocks_.push_back(std::move(block));
@@ -73,16 +78,10 @@ private:
         }
     }
 
+    size_t blockSize_;
     std::vector<Block> blocks_;
     size_t block_ = 0;
     size_t offset_ = 0;
 };
 
-// The scratch state every parse needs: the text builder holding token texts and the node
-// arena. One belongs to each narrative; parses never keep pointers into `text`.
-struct ExpressionScratch {
-    std::string text;
-    NodeArena nodes;
-};
-
-}  // namespace folio::Reader::Expressions
+}  // namespace folio
