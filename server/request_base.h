@@ -29,7 +29,7 @@ public:
 
 protected:
     void SendRequest(std::string type, RequestParameters parameters) {
-        OnResponse onResponse;
+        Server::OnResponse onResponse;
         // A request nobody waits for needs no one to keep it alive.
         if (callback_) {
             onResponse = [self = shared_from_this()](bool success, const Json&) {

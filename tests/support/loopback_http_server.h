@@ -30,6 +30,9 @@ public:
     explicit LoopbackHttpServer(int port = 0,
                                 std::unique_ptr<httplib::Server> server = nullptr)
         : server_(server ? std::move(server) : std::make_unique<httplib::Server>()) {
+        server_->set_tcp_nodelay(true);
+        // Stopping waits for idle kept-alive connections; keep that wait short.
+        server_->set_keep_alive_timeout(1);
         server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             Handler handler;
             {

@@ -1,0 +1,43 @@
+#pragma once
+// A frame loop whose HTTP phase polls one client, as the application's does.
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/frame_loop.h"
+#include "platform/http/http_client.h"
+
+namespace folio::testing {
+
+class FrameDriver {
+public:
+    explicit FrameDriver(Platform::IHttpClient& http) {
+        loop.AddHook(Engine::FramePhase::Http, [&http](float) { http.Poll(); });
+    }
+
+    void Tick() { loop.Tick(1.0f / 60.0f); }
+    void Tick(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Tick();
+        }
+    }
+    // Ticks (letting real sockets move between frames) until `done`; false after the timeout.
+    bool TickUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            Tick();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    uint64_t frame() const { return loop.frameCount(); }
+
+    Engine::FrameLoop loop;
+};
+
+}  // namespace folio::testing

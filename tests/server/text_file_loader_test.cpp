@@ -1,0 +1,153 @@
+#include "server/text_file_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/http/curl_http_client.h"
+#include "tests/server/channel_fixture.h"
+#include "tests/server/frame_driver.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace folio::testing {
+namespace {
+
+using Server::TextFileLoader;
+
+struct LoadResult {
+    bool success;
+    std::optional<std::string> text;
+};
+
+class TextFileLoaderTest : public ::testing::Test {
+protected:
+    TextFileLoaderTest() {
+        server.Handle([this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            if (!failures.empty()) {
+                response.status = failures.front();
+                failures.erase(failures.begin());
+                return;
+            }
+            if (request.path == "/tables/chapter.csv") {
+                response.set_content("id,text\n1,\"Hello, world\"\n", "text/csv");
+            } else if (request.path == "/tables/garbled.csv") {
+                response.set_header("Content-Encoding", "gzip");
+                response.set_content("not gzip", "text/csv");
+            } else {
+                response.status = 404;
+            }
+        });
+    }
+
+    void FailFirst(std::vector<int> statuses) {
+        std::lock_guard lock(mutex);
+        failures = std::move(statuses);
+    }
+
+    std::unique_ptr<TextFileLoader> Load(const std::string& path) {
+        auto loader = std::make_unique<TextFileLoader>(server.Url(path), curl, &MarkedTranslation);
+        loader->Execute([this](bool success, std::optional<std::string> text) {
+            results.push_back({success, std::move(text)});
+        });
+        return loader;
+    }
+
+    LoopbackHttpServer server;
+    std::mutex mutex;
+    std::vector<int> failures;
+    Platform::CurlHttpClient curl;
+    FrameDriver frames{curl};
+    std::vector<LoadResult> results;
+    LogCapture log;
+};
+
+TEST_F(TextFileLoaderTest, HandsTheDownloadedTextToItsCallbackOnce) {
+    auto loader = Load("/tables/chapter.csv");
+    EXPECT_FALSE(loader->isDone());
+    ASSERT_TRUE(frames.TickUntil([&] { return !results.empty(); }));
+    frames.Tick(3);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].success);
+    EXPECT_EQ(results[0].text, "id,text\n1,\"Hello, world\"\n");
+    EXPECT_TRUE(loader->isDone());
+    EXPECT_EQ(loader->progress(), 1.0f);
+    EXPECT_FALSE(loader->NeedToWait());
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(TextFileLoaderTest, AMissingOrUnusableFileFailsWithOneErrorThatHidesTheQuery) {
+    const struct {
+        std::string path;
+        std::string logged;
+    } cases[] = {
+        {"/tables/missing.csv?token=s3cr3t", "/tables/missing.csv\nHTTP 404"},
+        {"/tables/garbled.csv?token=s3cr3t", "/tables/garbled.csv\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        results.clear();
+        log.Clear();
+        auto loader = Load(c.path);
+        ASSERT_TRUE(frames.TickUntil([&] { return !results.empty(); }));
+        frames.Tick(3);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(results[0].success);
+        EXPECT_EQ(results[0].text, std::nullopt);
+        EXPECT_FALSE(loader->NeedToWait());
+        const auto errors = log.Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("Failed load: " + server.Url(c.logged), 0), 0u) << errors[0];
+        EXPECT_EQ(errors[0].find("s3cr3t"), std::string::npos);
+    }
+    EXPECT_EQ(server.hits(), 2u);
+}
+
+TEST_F(TextFileLoaderTest, ServerErrorsOtherThanNotFoundAreRetriedOnTheNextFrame) {
+    FailFirst({503, 500, 503});
+    auto loader = Load("/tables/chapter.csv");
+    bool sawWaitBetweenAttempts = false;
+    ASSERT_TRUE(frames.TickUntil([&] {
+        if (loader->NeedToWait() && loader->progress() == 0.0f &&
+            loader->text() == "tr:Waiting for connection") {
+            sawWaitBetweenAttempts = true;
+        }
+        return !results.empty();
+    }));
+    EXPECT_TRUE(sawWaitBetweenAttempts);
+    EXPECT_EQ(server.hits(), 4u);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].success);
+    EXPECT_FALSE(loader->NeedToWait());
+    EXPECT_EQ(loader->text(), std::nullopt);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(TextFileLoaderTest, AConnectionThatCannotBeMadeKeepsTheLoaderWaiting) {
+    TextFileLoader loader(
+        "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::FreePort()) + "/t.csv", curl);
+    bool called = false;
+    loader.Execute([&](bool, std::optional<std::string>) { called = true; });
+    ASSERT_TRUE(frames.TickUntil([&] { return loader.NeedToWait(); }));
+    frames.Tick(20);
+    EXPECT_TRUE(loader.NeedToWait());
+    EXPECT_EQ(loader.text(), "Waiting for connection");
+    EXPECT_FALSE(called);
+}
+
+TEST_F(TextFileLoaderTest, ADestroyedLoaderIsNeverCalledBack) {
+    FailFirst({503});
+    auto loader = Load("/tables/chapter.csv");
+    ASSERT_TRUE(frames.TickUntil([&] { return loader->NeedToWait(); }));
+    loader.reset();
+    auto second = Load("/tables/chapter.csv");
+    second.reset();
+    frames.Tick(30);
+    EXPECT_TRUE(results.empty());
+}
+
+}  // namespace
+}  // namespace folio::testing
