@@ -61,7 +61,8 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
     gotoLabels_.clear();
     str = chapterText_.Load(str);
     pages_.reserve(static_cast<size_t>(std::count(str.begin(), str.end(), '\n')) + 1);
-    int32_t line = 0;
+    int32_t& line = loadLine_;
+    line = 0;
     int32_t lastId = 0;
     std::optional<size_t> target;
     CSV::RowReader reader = CSV::GetRowsIterator(str);
@@ -83,6 +84,7 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
                 page.variants.emplace();
             }
             page.variants->push_back(Variant::ParseVariant(cells, page.id, prices, chapterText_));
+            page.variants->back().line = line;
             continue;
         }
         std::optional<int32_t> id = text::ParseInt32(cells[Record::ID_INDEX]);
@@ -104,6 +106,7 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
             }
         }
         pages_.push_back(Page::ParsePage(*id, cells, chapterText_));
+        pages_.back().line = line;
         target = pages_.size() - 1;
         lastId = *id;
     }

@@ -62,6 +62,8 @@ public:
     // on a fatal table error, leaving the pages read so far.
     void LoadPages(std::string_view str, const PriceTable& prices);
 
+    // Rows read by the current or last LoadPages: during a load, the row being read.
+    int32_t loadLine() const { return loadLine_; }
     bool hasReadError() const { return hasReadError_; }
     int32_t pageIndex() const { return pageIndex_; }
     int32_t gotoIndex() const { return gotoIndex_; }
@@ -114,6 +116,7 @@ private:
     int64_t TurnPageLimit() const;
 
     bool hasReadError_ = false;
+    int32_t loadLine_ = 0;
     int32_t pageIndex_ = -1;
     int32_t gotoIndex_ = -1;
     // Index of the page the last turn found, -1 when none.

@@ -47,6 +47,8 @@ public:
     static constexpr int32_t PROMPT_INDEX = 16;
     static constexpr int32_t COLUMNS_COUNT = 17;
 
+    // Row number of the record in its table (the rows the loader counts, from 1).
+    int32_t line = 0;
     // Upper-cased type; the empty text when the cell is blank.
     std::string_view type;
     OptionalText conditions;

@@ -1,0 +1,84 @@
+#include "tools/lint/chapter_lint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/story/table_builder.h"
+#include "tools/common/tool_files.h"
+
+namespace folio::tools {
+namespace {
+
+using namespace folio::testing;
+
+std::vector<std::string> Lint(const std::string& table, const Reader::PriceTable& prices = {}) {
+    std::vector<std::string> lines;
+    for (const LintFinding& finding : LintChapter(table, prices)) {
+        lines.push_back(std::to_string(finding.line) + ": " + finding.message);
+    }
+    return lines;
+}
+
+TEST(Lint, ReportsEveryKindOfFindingWithItsRow) {
+    std::string table = Table({
+        Row({{ID, "id"}, {TEXT, "header"}}),
+        Row({{ID, "1"}, {TYPE, "T"}, {COND, "gold >= ten"}, {THEN, "goto = missing"}}),
+        Row({{TYPE, "V"}, {COND, "(a = 1"}, {THEN, "x += many"}, {PRICE, "nokey"}}),
+        Row({{ID, "2"}, {LABEL, "end"}, {TYPE, "Q"}, {ELSE, "goto = end; ++y"}}),
+        Row({{ID, "3"}, {LABEL, "end"}, {COND, "a = 1 b = 2"}}),
+    });
+    EXPECT_EQ(Lint(table),
+              (std::vector<std::string>{
+                  "2: [Table Error] ' ten' cannot be converted to a number",
+                  "2: [Table Error] Label 'missing' not found",
+                  "3: [Table Error] Price 'nokey' not found for variant on page 1",
+                  "3: [Table Error] Missing closing parentheses (1)",
+                  "3: [Table Error] No suitable right operand for '+=' operation",
+                  "4: [Table Error] Unknown window type `Q` on page 2",
+                  "4: [Table Error] Variable name cannot be empty",  // the blank text after ';' is the left operand
+                  "5: [Table Error] A label named 'end' already exists on page 2. The label on page 3 will be "
+                  "skipped.",
+                  "5: [Table Error] The results of some operations were not combined",
+              }));
+}
+
+TEST(Lint, ReportsTheRaisedLoadErrorAndWhatLoadedBeforeIt) {
+    std::string table = Table({Row({{ID, "5"}, {THEN, "goto = nowhere"}}), Row({{ID, "4"}})});
+    EXPECT_EQ(Lint(table), (std::vector<std::string>{"1: [Table Error] Label 'nowhere' not found",
+                                                     "2: [Table Error] Invalid page order on line 2"}));
+}
+
+TEST(Lint, SampleChapterIsClean) {
+    const std::string dir = "content/sample/";
+    auto prices = LoadPriceTable(dir + "first-chapter.prices.json");
+    EXPECT_EQ(Lint(ReadTextFile(dir + "first-chapter.csv"), prices), std::vector<std::string>{});
+}
+
+TEST(Lint, ProgramExitStatus) {
+    const std::string program = FOLIO_LINT_PATH;
+    const std::string bad = ::testing::TempDir() + "lint_bad.csv";
+    std::ofstream(bad) << Row({{ID, "1"}, {COND, "="}});
+    const std::string badPrices = ::testing::TempDir() + "lint_prices.json";
+    std::ofstream(badPrices) << "{\"a\": \"x\"}";
+    struct Case {
+        std::string arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"--prices content/sample/first-chapter.prices.json content/sample/first-chapter.csv", 0},
+        {bad, 1},
+        {"no-such-file.csv", 2},
+        {"--prices " + badPrices + " " + bad, 2},
+        {"", 2},
+    };
+    for (const Case& c : cases) {
+        int status = std::system((program + " " + c.arguments + " >/dev/null 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
+    }
+}
+
+}  // namespace
+}  // namespace folio::tools
