@@ -18,6 +18,7 @@ namespace folio::Engine {
 
 class Component;
 class FrameLoop;
+class ITextLayout;
 class Scene;
 class SceneObject;
 
@@ -33,6 +34,10 @@ public:
     RoutineRunner& routines() { return routines_; }
     float deltaTime() const;
     uint64_t frame() const;
+
+    // The text measurement the labels use (not owned; none measures every text as empty).
+    const ITextLayout* textLayout() const { return textLayout_; }
+    void SetTextLayout(const ITextLayout* layout) { textLayout_ = layout; }
 
     Scene& CreateScene(std::string name);
     // The scene's objects are destroyed at the end of the frame, then the scene goes.
@@ -69,6 +74,7 @@ private:
     static void TearDown(SceneObject& object);
 
     FrameLoop* loop_;
+    const ITextLayout* textLayout_ = nullptr;
     std::vector<folio::EventHandle> hooks_;
     RoutineRunner routines_;
     std::vector<std::unique_ptr<Scene>> scenes_;
