@@ -65,14 +65,26 @@ std::optional<std::string> RequestHandler::text() const {
 
 void RequestHandler::Execute() {
     isDone_ = false;
-    const std::string url =
-        BuildRequestUrl(endpoint_->requestUri, endpoint_->version, type_, parameters_);
-    std::weak_ptr<RequestHandler> weak = weak_from_this();
-    request_ = endpoint_->http->Get(url, [weak](Platform::IHttpRequest& http) {
-        if (auto self = weak.lock()) {
-            self->OnComplete(http);
-        }
-    });
+    auto keepAlive = shared_from_this();
+    std::optional<std::string> failure;
+    try {
+        const std::string url =
+            BuildRequestUrl(endpoint_->requestUri, endpoint_->version, type_, parameters_);
+        std::weak_ptr<RequestHandler> weak = keepAlive;
+        request_ = endpoint_->http->Get(url, [weak](Platform::IHttpRequest& http) {
+            if (auto self = weak.lock()) {
+                self->OnComplete(http);
+            }
+        });
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // A request that cannot even be sent must still leave the queue, or the channel would
+    // stay busy with it for good.
+    if (failure) {
+        request_.reset();
+        End(Failure(ErrorType::FatalClient, std::move(*failure)));
+    }
 }
 
 void RequestHandler::Cancel() {

@@ -35,7 +35,9 @@ std::string BuildRequestUrl(std::string_view requestUri, std::string_view versio
         if (value.is_string()) {
             AppendPair(url, key, value.get_ref<const std::string&>());
         } else {
-            AppendPair(url, key, value.dump());
+            // Replacing invalid UTF-8 instead of throwing: a throw here would leave the
+            // channel busy with a request that was never sent.
+            AppendPair(url, key, value.dump(-1, ' ', false, Json::error_handler_t::replace));
         }
     }
     return url;
