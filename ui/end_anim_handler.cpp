@@ -1,0 +1,33 @@
+#include "ui/end_anim_handler.h"
+
+#include <algorithm>
+
+#include "engine/safe_call.h"
+#include "engine/scene_object.h"
+
+namespace folio::UI {
+
+void EndAnimHandler::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo& stateInfo) {
+    std::erase(usedStates, stateInfo.fullPathHash);
+}
+
+void EndAnimHandler::OnStateUpdate(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) {
+    if (stateInfo.normalizedTime >= 1) {
+        Report(animator, stateInfo);
+    }
+}
+
+void EndAnimHandler::OnStateExit(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) {
+    Report(animator, stateInfo);
+}
+
+void EndAnimHandler::Report(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) {
+    if (std::find(usedStates.begin(), usedStates.end(), stateInfo.fullPathHash) != usedStates.end()) {
+        return;
+    }
+    usedStates.push_back(stateInfo.fullPathHash);
+    animator.sceneObject().ForEachComponent<IAnimationEndReceiver>(
+        [&](IAnimationEndReceiver& receiver) { Engine::SafeCall([&] { receiver.OnAnimationEnd(stateInfo); }); });
+}
+
+}  // namespace folio::UI
