@@ -4,6 +4,8 @@
 
 namespace folio::Engine {
 
+Scene::Scene(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
 Scene::~Scene() {
     while (!roots_.empty()) {
         SceneObject& root = *roots_.back();

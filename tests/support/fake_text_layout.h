@@ -12,7 +12,7 @@ namespace folio::testing {
 
 class FakeTextLayout final : public Engine::ITextLayout {
 public:
-    static constexpr float CHAR_WIDTH = 0.5f;
+    static constexpr float GLYPH_WIDTH = 0.5f;
     static constexpr float SPRITE_WIDTH = 1.0f;
     static constexpr float LINE_HEIGHT = 1.25f;
 
@@ -53,7 +53,7 @@ public:
                 endLine(index);
                 continue;
             } else {
-                advance = CHAR_WIDTH * style.fontSize;
+                advance = GLYPH_WIDTH * style.fontSize;
             }
             if (cp == ' ') {
                 hasSpace = true;
@@ -62,7 +62,7 @@ public:
             }
             if (maxWidth > 0 && cp != ' ' && line.width + advance > maxWidth && hasSpace) {
                 // Move the current word (after the last space) to a new line.
-                const float wordWidth = line.width - widthAtSpace - CHAR_WIDTH * style.fontSize;
+                const float wordWidth = line.width - widthAtSpace - GLYPH_WIDTH * style.fontSize;
                 line.width = widthAtSpace;
                 endLine(lastSpaceIndex + 1);
                 line.width = wordWidth;
