@@ -104,7 +104,9 @@ public:
                          static_cast<long>(options.stallTimeout.count()));
         // An empty cookie file switches the cookie engine on without reading any file.
         curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
-        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
+        // gzip only: every server speaks it and it is cheap to produce; offering brotli lets
+        // some servers spend far longer compressing a small JSON answer than sending it.
+        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip");
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);

@@ -33,6 +33,8 @@ public:
         server_->set_tcp_nodelay(true);
         // Stopping waits for idle kept-alive connections; keep that wait short.
         server_->set_keep_alive_timeout(1);
+        // Clients that send many requests keep one connection, as a real deployment does.
+        server_->set_keep_alive_max_count(1u << 20);
         server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             Handler handler;
             {
