@@ -89,7 +89,9 @@ void ScrollRect::SetNormalizedPosition(Vec2 position) {
 }
 
 void ScrollRect::OnBeginDrag(const PointerEventData& e) {
-    if (content == nullptr || !View().WorldToLocal(e.position, pointerStart_)) {
+    // From the press, not from where the drag threshold was crossed, so the content keeps
+    // under the finger.
+    if (content == nullptr || !View().WorldToLocal(e.pressPosition, pointerStart_)) {
         return;
     }
     dragging_ = true;
