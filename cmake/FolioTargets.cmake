@@ -5,6 +5,11 @@ function(folio_warnings target)
     target_compile_options(${target} PRIVATE
       -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
   endif()
+  # GCC 12 reports impossible overlaps in inlined std::string concatenation when optimising
+  # (a known false positive of -Wrestrict, fixed in GCC 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # folio_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
