@@ -35,6 +35,11 @@ TextFileLoader::~TextFileLoader() {
 }
 
 void TextFileLoader::Execute(Callback callback) {
+    // Starting over drops the attempt in flight, so one result never reaches two callbacks.
+    if (request_ != nullptr) {
+        request_->Abort();
+        request_.reset();
+    }
     isDone_ = false;
     callback_ = std::move(callback);
     Send();
@@ -58,6 +63,10 @@ std::optional<std::string> TextFileLoader::text() const {
 }
 
 void TextFileLoader::Send() {
+    // A retry that was due when Execute started over finds the new attempt under way.
+    if (request_ != nullptr) {
+        return;
+    }
     request_ = http_.Get(url_, [this, alive = std::weak_ptr<int>(alive_)](
                                    Platform::IHttpRequest& http) {
         if (!alive.expired()) {

@@ -164,6 +164,8 @@ struct ErrorCase {
     std::optional<std::string> warning;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.label; }
+
 class ChannelErrorTest : public ChannelTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ChannelErrorTest, IsRaisedOnceWithoutTheCallbackAndTheQueueMovesOn) {

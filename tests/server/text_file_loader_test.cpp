@@ -149,5 +149,21 @@ TEST_F(TextFileLoaderTest, ADestroyedLoaderIsNeverCalledBack) {
     EXPECT_TRUE(results.empty());
 }
 
+TEST_F(TextFileLoaderTest, StartingOverWhileRetryingGivesOneResultToTheNewCallback) {
+    FailFirst({503});
+    auto loader = Load("/tables/chapter.csv");
+    ASSERT_TRUE(frames.TickUntil([&] { return loader->NeedToWait(); }));
+    std::vector<LoadResult> restarted;
+    loader->Execute([&](bool success, std::optional<std::string> text) {
+        restarted.push_back({success, std::move(text)});
+    });
+    ASSERT_TRUE(frames.TickUntil([&] { return !restarted.empty(); }));
+    frames.Tick(10);
+    EXPECT_TRUE(results.empty());
+    ASSERT_EQ(restarted.size(), 1u);
+    EXPECT_TRUE(restarted[0].success);
+    EXPECT_EQ(server.hits(), 2u);
+}
+
 }  // namespace
 }  // namespace folio::testing
