@@ -1,5 +1,9 @@
 #include "story/csv.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace folio::Reader {
 namespace {
 
@@ -16,6 +20,36 @@ struct PlainBytes {
 constexpr PlainBytes PLAIN;
 
 inline bool IsPlain(unsigned char c) { return PLAIN.table[c]; }
+
+// The index of the first byte at or after `i` that is not plain (or `n`). Runs of plain bytes
+// (most of a table: the texts) are skipped sixteen at a time where the CPU allows it.
+inline size_t SkipPlain(const unsigned char* s, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i c1Lead = _mm_set1_epi8(static_cast<char>(0xC2));
+    while (i + 16 <= n) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // bytes < 0x20 (unsigned): max(bytes, 0x20) differs from bytes.
+        __m128i control = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes),
+                                        _mm_set1_epi8(static_cast<char>(0xFF)));
+        __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, c1Lead)));
+        int mask = _mm_movemask_epi8(_mm_or_si128(control, special));
+        if (mask != 0) {
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        i += 16;
+    }
+#endif
+    while (i < n && IsPlain(s[i])) {
+        ++i;
+    }
+    return i;
+}
 
 }  // namespace
 
@@ -77,10 +111,7 @@ bool CSV::RowReader::Next() {
     while (i < n) {
         unsigned char c = s[i];
         if (IsPlain(c)) {
-            size_t j = i + 1;
-            while (j < n && IsPlain(s[j])) {
-                ++j;
-            }
+            size_t j = SkipPlain(s, i + 1, n);
             Append(i, j);
             i = j;
             continue;

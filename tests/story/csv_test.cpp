@@ -45,5 +45,67 @@ TEST(CSV, IteratorIsLazyAndEndsAfterTheLastRow) {
     EXPECT_FALSE(reader.Next());
 }
 
+// The dialect character by character, the plain way, to check the reader's fast paths.
+Rows ReferenceRows(const std::string& text) {
+    Rows rows(1);
+    std::string cell;
+    bool quote = false;
+    bool preQuote = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' && !quote) {
+            quote = preQuote = false;
+            rows.back().push_back(std::exchange(cell, {}));
+            rows.emplace_back();
+        } else if (c == '"') {
+            if (preQuote) {
+                cell += '"';
+                quote = true;
+                preQuote = false;
+            } else if (quote) {
+                quote = false;
+                preQuote = true;
+            } else {
+                quote = true;
+            }
+        } else if (c == ',' && !quote) {
+            preQuote = false;
+            rows.back().push_back(std::exchange(cell, {}));
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            if (static_cast<unsigned char>(text[i + 1]) == 0x85) {
+                cell += text.substr(i, 2);
+            }
+            ++i;
+        } else if (c >= 0x20 && c != 0x7F) {
+            cell += static_cast<char>(c);
+        } else if (c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+            cell += static_cast<char>(c);
+        }
+    }
+    rows.back().push_back(cell);
+    return rows;
+}
+
+TEST(CSV, MatchesTheCharacterByCharacterDialectOnLongMixedInput) {
+    // Special bytes at every offset of long plain runs, so that skipping plain bytes in blocks
+    // meets each of them at each position within a block.
+    const std::string specials[] = {",", "\"", "\n", "\x01", "\x7F", "\xC2\x85", "\xC2\x90", "\xC2\xA9", "\t", "\r"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const size_t length = 20 + next() % 200;
+        while (text.size() < length) {
+            if (next() % 7 == 0) {
+                text += specials[next() % std::size(specials)];
+            } else {
+                text += static_cast<char>('a' + next() % 26);
+            }
+        }
+        ASSERT_EQ(CSV::GetRows(text), ReferenceRows(text)) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace folio::Reader
