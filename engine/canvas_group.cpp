@@ -7,6 +7,9 @@ namespace folio::Engine {
 GroupState EffectiveGroupState(const SceneObject& object) {
     GroupState state;
     for (const SceneObject* o = &object; o != nullptr; o = o->parent()) {
+        if (!o->HasRole(SceneObject::HAS_CANVAS_GROUP)) {
+            continue;
+        }
         bool stop = false;
         o->ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
             if (!group.enabled()) {

@@ -17,6 +17,7 @@
 
 namespace folio::Engine {
 
+class ILayoutElement;
 class SceneObject;
 class RectTransform;
 class World;
@@ -71,6 +72,9 @@ private:
     bool enabled_ = true;
     bool activeAndEnabled_ = false;
     bool awoken_ = false;
+    // This component as a layout element, looked up once when it is added (the layout pass
+    // asks every frame, and a cross-cast each time would dominate it).
+    ILayoutElement* layoutRole_ = nullptr;
     // Slot in the world's tick lists, or -1.
     int32_t tickSlot_[3] = {-1, -1, -1};
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);

@@ -10,22 +10,26 @@ bool IgnoresLayout(const SceneObject& object) {
     if (!object.activeSelf()) {
         return true;
     }
+    if (!object.HasRole(SceneObject::HAS_LAYOUT_OVERRIDE)) {
+        return false;
+    }
     const LayoutElement* element = object.GetComponent<LayoutElement>();
     return element != nullptr && element->enabled() && element->ignoreLayout;
 }
 
 float PreferredSize(SceneObject& object, int axis) {
-    if (const LayoutElement* element = object.GetComponent<LayoutElement>(); element != nullptr && element->enabled()) {
-        const std::optional<float>& wanted = axis == 0 ? element->preferredWidth : element->preferredHeight;
-        if (wanted) {
-            return *wanted;
+    if (object.HasRole(SceneObject::HAS_LAYOUT_OVERRIDE)) {
+        if (const LayoutElement* element = object.GetComponent<LayoutElement>(); element != nullptr && element->enabled()) {
+            const std::optional<float>& wanted = axis == 0 ? element->preferredWidth : element->preferredHeight;
+            if (wanted) {
+                return *wanted;
+            }
         }
     }
     bool found = false;
     float best = 0;
-    object.ForEachComponent<ILayoutElement>([&](const ILayoutElement& e) {
-        const auto* c = dynamic_cast<const Component*>(&e);
-        if (c != nullptr && !c->enabled()) {
+    object.ForEachLayoutElement([&](const ILayoutElement& e, const Component& c) {
+        if (!c.enabled()) {
             return;
         }
         best = std::max(best, axis == 0 ? e.preferredWidth() : e.preferredHeight());

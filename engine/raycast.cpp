@@ -18,14 +18,16 @@ void Visit(SceneObject& object, bool groupsBlock, Vec2 point, SceneObject*& best
     bool blocks = groupsBlock;
     bool ignoreParents = false;
     bool groupBlocks = true;
-    object.ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
-        if (group.enabled()) {
-            groupBlocks = groupBlocks && group.blocksRaycasts();
-            ignoreParents = ignoreParents || group.ignoreParentGroups();
-        }
-    });
+    if (object.HasRole(SceneObject::HAS_CANVAS_GROUP)) {
+        object.ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+            if (group.enabled()) {
+                groupBlocks = groupBlocks && group.blocksRaycasts();
+                ignoreParents = ignoreParents || group.ignoreParentGroups();
+            }
+        });
+    }
     blocks = (ignoreParents ? true : blocks) && groupBlocks;
-    if (blocks) {
+    if (blocks && object.HasRole(SceneObject::HAS_GRAPHIC)) {
         bool target = false;
         object.ForEachComponent<Graphic>([&](const Graphic& g) { target = target || (g.enabled() && g.raycastTarget); });
         if (target && object.rectTransform().ContainsWorldPoint(point)) {

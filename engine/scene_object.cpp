@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "engine/canvas_group.h"
+#include "engine/graphic.h"
+#include "engine/layout_element.h"
 #include "engine/safe_call.h"
 #include "engine/scene.h"
 #include "engine/world.h"
@@ -32,6 +35,19 @@ SceneObject& SceneObject::CreateChild(std::string name) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& added = *component;
     added.object_ = this;
+    added.layoutRole_ = dynamic_cast<ILayoutElement*>(&added);
+    if (added.layoutRole_ != nullptr) {
+        roles_ |= HAS_LAYOUT_ELEMENT;
+    }
+    if (dynamic_cast<LayoutElement*>(&added) != nullptr) {
+        roles_ |= HAS_LAYOUT_OVERRIDE;
+    }
+    if (dynamic_cast<CanvasGroup*>(&added) != nullptr) {
+        roles_ |= HAS_CANVAS_GROUP;
+    }
+    if (dynamic_cast<Graphic*>(&added) != nullptr) {
+        roles_ |= HAS_GRAPHIC;
+    }
     components_.push_back(std::move(component));
     added.awoken_ = true;
     SafeCall([&added] { added.Awake(); });

@@ -90,6 +90,23 @@ public:
     }
     size_t componentCount() const { return components_.size(); }
 
+    // Which of the kinds of component the engine looks for every frame the object holds (the
+    // layout, hit-testing and control-group walks skip objects without them).
+    enum Role : uint8_t { HAS_CANVAS_GROUP = 1, HAS_GRAPHIC = 2, HAS_LAYOUT_ELEMENT = 4, HAS_LAYOUT_OVERRIDE = 8 };
+    bool HasRole(Role role) const { return (roles_ & role) != 0; }
+    // Calls f(ILayoutElement&, const Component&) for each component that is a layout element.
+    template <class F>
+    void ForEachLayoutElement(F&& f) const {
+        if (!HasRole(HAS_LAYOUT_ELEMENT)) {
+            return;
+        }
+        for (const auto& c : components_) {
+            if (c->layoutRole_ != nullptr) {
+                f(*c->layoutRole_, *c);
+            }
+        }
+    }
+
     // Deferred to the end of the frame; destroying an object destroys its subtree.
     void Destroy();
     bool isDestroying() const { return destroyPending_; }
@@ -120,6 +137,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool tornDown_ = false;
+    uint8_t roles_ = 0;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
