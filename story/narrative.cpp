@@ -50,6 +50,23 @@ private:
     std::unique_ptr<Holder> borrowed_;
 };
 
+// Marks the time listeners run; parameters removed meanwhile are freed when the outermost
+// announcement returns.
+class Narrative::DispatchScope {
+public:
+    explicit DispatchScope(Narrative& narrative) : narrative_(narrative) { ++narrative_.dispatchDepth_; }
+    ~DispatchScope() {
+        if (--narrative_.dispatchDepth_ == 0) {
+            narrative_.removedDuringDispatch_.clear();
+        }
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    Narrative& narrative_;
+};
+
 Narrative::Narrative() = default;
 Narrative::~Narrative() = default;
 
@@ -119,15 +136,7 @@ void Narrative::Store(std::string_view key, Assign&& assign) {
         it = parameters_.emplace(std::string(key), Value()).first;
     }
     assign(it->second);
-    ++dispatchDepth_;
-    struct Done {
-        Narrative& self;
-        ~Done() {
-            if (--self.dispatchDepth_ == 0) {
-                self.removedDuringDispatch_.clear();
-            }
-        }
-    } done{*this};
+    DispatchScope dispatch(*this);
     onParamChange.Invoke(std::string_view(it->first), static_cast<const Value&>(it->second));
 }
 
@@ -156,15 +165,7 @@ void Narrative::RemoveParameter(std::string_view key) {
         return;
     }
     ParameterMap::node_type node = parameters_.extract(it);
-    ++dispatchDepth_;
-    struct Done {
-        Narrative& self;
-        ~Done() {
-            if (--self.dispatchDepth_ == 0) {
-                self.removedDuringDispatch_.clear();
-            }
-        }
-    } done{*this};
+    DispatchScope dispatch(*this);
     std::string_view removedKey = node.key();
     removedDuringDispatch_.push_back(std::move(node));
     onParamRemoved.Invoke(removedKey);

@@ -108,6 +108,7 @@ public:
 
 private:
     class ScratchLease;
+    class DispatchScope;
 
     template <class Store>
     void Store(std::string_view key, Store&& assign);

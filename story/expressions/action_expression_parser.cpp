@@ -5,18 +5,6 @@
 #include "story/table_error.h"
 
 namespace folio::Reader::Expressions::Parser {
-namespace {
-
-[[noreturn]] void ThrowLeftOperand(std::string_view operation) {
-    throw TableError("No suitable left operand for '" + std::string(operation) + "' operation");
-}
-
-[[noreturn]] void ThrowRightOperand(std::string_view operation) {
-    throw TableError("No suitable right operand for '" + std::string(operation) + "' operation");
-}
-
-}  // namespace
-
 void ActionExpressionParser::Tokenize(std::string& sb, std::string_view expression,
                                       std::vector<Token>& tokens) {
     sb.clear();

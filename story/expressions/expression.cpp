@@ -7,19 +7,13 @@
 #include "story/table_error.h"
 
 namespace folio::Reader::Expressions {
-namespace {
-
-std::string_view TrimmedKey(NodeArena& arena, std::string_view value, std::string_view emptyMessage) {
+std::string_view detail::ParseKey(NodeArena& arena, std::string_view value, std::string_view emptyMessage) {
     std::string_view key = text::Trim(value);
     if (key.empty()) {
         throw TableError(emptyMessage);
     }
     return arena.CopyText(key);
 }
-
-constexpr std::string_view EMPTY_VARIABLE = "Variable name cannot be empty";
-
-}  // namespace
 
 NumberConstExpression* NumberConstExpression::Parse(NodeArena& arena, std::string_view value) {
     if (NumberConstExpression* node = TryParse(arena, value)) {
@@ -38,7 +32,7 @@ StringConstExpression* StringConstExpression::Parse(NodeArena& arena, std::strin
 }
 
 VariableGetExpression* VariableGetExpression::Parse(NodeArena& arena, std::string_view value) {
-    return arena.New<VariableGetExpression>(TrimmedKey(arena, value, EMPTY_VARIABLE));
+    return arena.New<VariableGetExpression>(detail::ParseKey(arena, value, detail::EMPTY_VARIABLE));
 }
 
 int32_t VariableGetExpression::ReadNumber(IExecutionContext& context) {
@@ -122,22 +116,12 @@ int32_t BinaryNumberExpression::Apply(int32_t a, int32_t b, Operation operation)
     return 0;
 }
 
-VariableSetExpression<int32_t>* VariableSetExpression<int32_t>::Parse(
-    NodeArena& arena, std::string_view value, NumberExpression* valueExpression) {
-    return arena.New<VariableSetExpression>(TrimmedKey(arena, value, EMPTY_VARIABLE), valueExpression);
-}
-
-VariableSetExpression<std::string>* VariableSetExpression<std::string>::Parse(
-    NodeArena& arena, std::string_view value, TextExpression* valueExpression) {
-    return arena.New<VariableSetExpression>(TrimmedKey(arena, value, EMPTY_VARIABLE), valueExpression);
-}
-
 GotoExpression* GotoExpression::Parse(NodeArena& arena, std::string_view value) {
-    return arena.New<GotoExpression>(TrimmedKey(arena, value, "Label name cannot be empty"));
+    return arena.New<GotoExpression>(detail::ParseKey(arena, value, "Label name cannot be empty"));
 }
 
 WaitValueExpression* WaitValueExpression::Parse(NodeArena& arena, std::string_view value) {
-    return arena.New<WaitValueExpression>(TrimmedKey(arena, value, EMPTY_VARIABLE));
+    return arena.New<WaitValueExpression>(detail::ParseKey(arena, value, detail::EMPTY_VARIABLE));
 }
 
 }  // namespace folio::Reader::Expressions

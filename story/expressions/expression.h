@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "story/expressions/execution_context.h"
 #include "story/expressions/expression_scratch.h"
@@ -166,42 +167,38 @@ private:
     Operation operation_;
 };
 
+namespace detail {
+// The trimmed key kept in the arena; an empty one raises TableError(emptyMessage).
+std::string_view ParseKey(NodeArena& arena, std::string_view value, std::string_view emptyMessage);
+inline constexpr std::string_view EMPTY_VARIABLE = "Variable name cannot be empty";
+}  // namespace detail
+
+// Stores the value of its expression under `key`: T is int32_t or std::string.
 template <class T>
-class VariableSetExpression;
-
-template <>
-class VariableSetExpression<int32_t> final : public Statement {
+class VariableSetExpression final : public Statement {
 public:
-    VariableSetExpression(std::string_view key, NumberExpression* valueExpression)
+    static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, std::string>);
+    using ValueNode = std::conditional_t<std::is_same_v<T, int32_t>, NumberExpression, TextExpression>;
+
+    VariableSetExpression(std::string_view key, ValueNode* valueExpression)
         : key_(key), valueExpression_(valueExpression) {}
     void Execute(IExecutionContext& context) override {
-        context.SetParameter(key_, valueExpression_->Execute(context));
+        if constexpr (std::is_same_v<T, int32_t>) {
+            context.SetParameter(key_, valueExpression_->Execute(context));
+        } else {
+            context.SetParameter(key_, valueExpression_->Execute(context).value_or(std::string_view()));
+        }
     }
     std::string_view key() const { return key_; }
-    static VariableSetExpression* Parse(NodeArena& arena, std::string_view value,
-                                        NumberExpression* valueExpression);
+    // The key is the trimmed text; an empty key raises "Variable name cannot be empty".
+    static VariableSetExpression* Parse(NodeArena& arena, std::string_view value, ValueNode* valueExpression) {
+        return arena.New<VariableSetExpression>(detail::ParseKey(arena, value, detail::EMPTY_VARIABLE),
+                                                valueExpression);
+    }
 
 private:
     std::string_view key_;
-    NumberExpression* valueExpression_;
-};
-
-template <>
-class VariableSetExpression<std::string> final : public Statement {
-public:
-    VariableSetExpression(std::string_view key, TextExpression* valueExpression)
-        : key_(key), valueExpression_(valueExpression) {}
-    void Execute(IExecutionContext& context) override {
-        TextValue value = valueExpression_->Execute(context);
-        context.SetParameter(key_, value.value_or(std::string_view()));
-    }
-    std::string_view key() const { return key_; }
-    static VariableSetExpression* Parse(NodeArena& arena, std::string_view value,
-                                        TextExpression* valueExpression);
-
-private:
-    std::string_view key_;
-    TextExpression* valueExpression_;
+    ValueNode* valueExpression_;
 };
 
 class GotoExpression final : public Statement {

@@ -7,14 +7,6 @@
 namespace folio::Reader::Expressions::Parser {
 namespace {
 
-[[noreturn]] void ThrowLeftOperand(std::string_view operation) {
-    throw TableError("No suitable left operand for '" + std::string(operation) + "' operation");
-}
-
-[[noreturn]] void ThrowRightOperand(std::string_view operation) {
-    throw TableError("No suitable right operand for '" + std::string(operation) + "' operation");
-}
-
 bool IsLetter(std::string_view str, size_t index, char lower) {
     return index < str.size() && (str[index] == lower || str[index] == lower - 32);
 }

@@ -1,5 +1,7 @@
 #include "story/expressions/token.h"
 
+#include "story/table_error.h"
+
 namespace folio::Reader::Expressions::Parser {
 
 std::string_view TokenTypeName(TokenType type) {
@@ -12,6 +14,14 @@ std::string_view TokenTypeName(TokenType type) {
         case TokenType::Assign: return "Assign";
     }
     return "Unknown";
+}
+
+void ThrowLeftOperand(std::string_view operation) {
+    throw TableError("No suitable left operand for '" + std::string(operation) + "' operation");
+}
+
+void ThrowRightOperand(std::string_view operation) {
+    throw TableError("No suitable right operand for '" + std::string(operation) + "' operation");
 }
 
 void TryAddTextToken(std::string& sb, size_t& textStart, std::vector<Token>& tokens) {

@@ -43,6 +43,10 @@ inline bool HasChar(std::string_view str, size_t index, char c) {
     return index < str.size() && str[index] == c;
 }
 
+// The operand errors both parsers raise.
+[[noreturn]] void ThrowLeftOperand(std::string_view operation);
+[[noreturn]] void ThrowRightOperand(std::string_view operation);
+
 // Appends the builder's pending text [textStart, end) as a Text token, if any, and moves
 // textStart to the end of the builder.
 void TryAddTextToken(std::string& sb, size_t& textStart, std::vector<Token>& tokens);

@@ -1,10 +1,9 @@
 // folio-lint: validates a chapter table and reports findings compiler-style.
 // Exit status: 0 clean, 1 findings, 2 bad command line or unreadable input.
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
+#include "tools/common/command_line.h"
 #include "tools/common/tool_files.h"
 #include "tools/lint/chapter_lint.h"
 
@@ -14,13 +13,8 @@ int main(int argc, char** argv) {
     std::string chapterPath;
     app.add_option("--prices", pricesPath, "JSON object of price key -> gems");
     app.add_option("CHAPTER.csv", chapterPath, "the chapter table")->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return 2;
+    if (std::optional<int> status = folio::tools::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
     try {
         folio::Reader::PriceTable prices;

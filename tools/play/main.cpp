@@ -3,10 +3,9 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
+#include "tools/common/command_line.h"
 #include "tools/common/tool_files.h"
 #include "tools/play/play_session.h"
 
@@ -22,13 +21,8 @@ int main(int argc, char** argv) {
     app.add_option("--page", page, "saved page identifier (default 0: the first page)");
     app.add_flag("--script", script, "read commands from standard input, write JSON lines");
     app.add_option("CHAPTER.csv", chapterPath, "the chapter table")->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return 2;
+    if (std::optional<int> status = folio::tools::ParseCommandLine(app, argc, argv)) {
+        return *status;
     }
     folio::tools::PlayOptions options;
     options.page = page;
