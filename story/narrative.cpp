@@ -77,7 +77,6 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
     pages_.clear();
     gotoLabels_.clear();
     str = chapterText_.Load(str);
-    pages_.reserve(static_cast<size_t>(std::count(str.begin(), str.end(), '\n')) + 1);
     int32_t& line = loadLine_;
     line = 0;
     int32_t lastId = 0;
