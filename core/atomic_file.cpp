@@ -51,7 +51,7 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
         written += static_cast<size_t>(n);
     }
     // mkstemp makes the file owner-only; a replaced file keeps the mode it had.
-    struct stat old{};
+    struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     }

@@ -28,18 +28,30 @@ Registry& GetRegistry() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "INFO";
-        case LogLevel::Warning: return "WARNING";
-        case LogLevel::Error: return "ERROR";
-        case LogLevel::Exception: return "EXCEPTION";
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Warning:
+            return "WARNING";
+        case LogLevel::Error:
+            return "ERROR";
+        case LogLevel::Exception:
+            return "EXCEPTION";
     }
     return "UNKNOWN";
 }
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
-void Log::Exception(const std::exception& e) { Write(LogLevel::Exception, e.what()); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
+void Log::Exception(const std::exception& e) {
+    Write(LogLevel::Exception, e.what());
+}
 
 void Log::Exception(std::exception_ptr e) {
     if (!e) {
@@ -81,7 +93,8 @@ Log::Handle Log::AddListener(Listener listener) {
 void Log::RemoveListener(Handle handle) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    std::erase_if(registry.entries, [handle](const Entry& entry) { return entry.handle == handle; });
+    std::erase_if(registry.entries,
+                  [handle](const Entry& entry) { return entry.handle == handle; });
 }
 
 }  // namespace folio

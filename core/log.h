@@ -36,7 +36,8 @@ public:
 // Subscribes for the lifetime of the object (tests, tools).
 class ScopedLogListener {
 public:
-    explicit ScopedLogListener(Log::Listener listener) : handle_(Log::AddListener(std::move(listener))) {}
+    explicit ScopedLogListener(Log::Listener listener)
+        : handle_(Log::AddListener(std::move(listener))) {}
     ~ScopedLogListener() { Log::RemoveListener(handle_); }
     ScopedLogListener(const ScopedLogListener&) = delete;
     ScopedLogListener& operator=(const ScopedLogListener&) = delete;

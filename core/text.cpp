@@ -101,7 +101,9 @@ bool IsWhiteSpace(char32_t cp) {
            cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+bool IsControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
 
 bool IsLetterOrDigit(char32_t cp) {
     if (cp < 0x80) {
@@ -130,7 +132,9 @@ std::string_view Trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-bool IsBlank(std::string_view text) { return Trim(text).empty(); }
+bool IsBlank(std::string_view text) {
+    return Trim(text).empty();
+}
 
 namespace {
 
@@ -162,8 +166,12 @@ void AppendCase(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void AppendUpper(std::string& out, std::string_view text) { AppendCase<true>(out, text); }
-void AppendLower(std::string& out, std::string_view text) { AppendCase<false>(out, text); }
+void AppendUpper(std::string& out, std::string_view text) {
+    AppendCase<true>(out, text);
+}
+void AppendLower(std::string& out, std::string_view text) {
+    AppendCase<false>(out, text);
+}
 
 std::string ToUpper(std::string_view text) {
     std::string out;
@@ -222,7 +230,8 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
     if (negative) {
         value = -value;
     }
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    if (value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;
     }
     return static_cast<int32_t>(value);

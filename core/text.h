@@ -24,7 +24,9 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Number of code points (an invalid byte counts as one).
 size_t CodePointCount(std::string_view text);
 
-inline bool IsAsciiWhiteSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsAsciiWhiteSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 // Unicode white space: the ASCII space and tab..carriage return, NEL, no-break space and the
 // space separators, line and paragraph separators.
 bool IsWhiteSpace(char32_t cp);
@@ -34,7 +36,9 @@ bool IsLetterOrDigit(char32_t cp);
 std::string_view Trim(std::string_view text);
 // Empty or consisting only of white space.
 bool IsBlank(std::string_view text);
-inline bool IsBlankOrNone(const std::optional<std::string>& text) { return !text || IsBlank(*text); }
+inline bool IsBlankOrNone(const std::optional<std::string>& text) {
+    return !text || IsBlank(*text);
+}
 
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);

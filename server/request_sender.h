@@ -29,7 +29,8 @@ class IRequestSender {
 public:
     virtual ~IRequestSender() = default;
     // Queues `type`. Throws InvalidOperationError, queueing nothing, when `parameters` holds
-    // the reserved key "request". The handle stays valid after the request has ended.
+    // the reserved key "request" or is neither null nor an object. The handle stays valid
+    // after the request has ended.
     virtual std::shared_ptr<IProgressHandle> SendRequest(std::string type,
                                                          RequestParameters parameters,
                                                          OnResponse callback) = 0;

@@ -53,6 +53,10 @@ ServerRequests::~ServerRequests() {
 std::shared_ptr<IProgressHandle> ServerRequests::SendRequest(std::string type,
                                                              RequestParameters parameters,
                                                              OnResponse callback) {
+    if (!parameters.is_null() && !parameters.is_object()) {
+        // Anything else would silently lose the parameters.
+        throw InvalidOperationError("Request parameters must be a JSON object");
+    }
     if (parameters.is_object() && parameters.contains("request")) {
         throw InvalidOperationError("The key 'request' is reserved");
     }

@@ -14,8 +14,8 @@ std::string_view ChapterText::Load(std::string_view table) {
 
 std::string_view ChapterText::Keep(std::string_view cell) {
     std::less_equal<const char*> le;
-    if (cell.empty() ||
-        (le(source_.data(), cell.data()) && le(cell.data() + cell.size(), source_.data() + source_.size()))) {
+    if (cell.empty() || (le(source_.data(), cell.data()) &&
+                         le(cell.data() + cell.size(), source_.data() + source_.size()))) {
         return cell;
     }
     return arena_.CopyText(cell);
@@ -53,7 +53,11 @@ std::string_view ChapterText::KeepCase(std::string_view cell) {
     return arena_.CopyText(mapped);
 }
 
-std::string_view ChapterText::KeepLower(std::string_view cell) { return KeepCase<false>(cell); }
-std::string_view ChapterText::KeepUpper(std::string_view cell) { return KeepCase<true>(cell); }
+std::string_view ChapterText::KeepLower(std::string_view cell) {
+    return KeepCase<false>(cell);
+}
+std::string_view ChapterText::KeepUpper(std::string_view cell) {
+    return KeepCase<true>(cell);
+}
 
 }  // namespace folio::Reader

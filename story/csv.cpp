@@ -19,7 +19,9 @@ struct PlainBytes {
 };
 constexpr PlainBytes PLAIN;
 
-inline bool IsPlain(unsigned char c) { return PLAIN.table[c]; }
+inline bool IsPlain(unsigned char c) {
+    return PLAIN.table[c];
+}
 
 // The index of the first byte at or after `i` that is not plain (or `n`). Runs of plain bytes
 // (most of a table: the texts) are skipped sixteen at a time where the CPU allows it.
@@ -35,9 +37,9 @@ inline size_t SkipPlain(const unsigned char* s, size_t i, size_t n) {
         // bytes < 0x20 (unsigned): max(bytes, 0x20) differs from bytes.
         __m128i control = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes),
                                         _mm_set1_epi8(static_cast<char>(0xFF)));
-        __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma)),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, c1Lead)));
+        __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, c1Lead)));
         int mask = _mm_movemask_epi8(_mm_or_si128(control, special));
         if (mask != 0) {
             return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));

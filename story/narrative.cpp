@@ -54,7 +54,9 @@ private:
 // announcement returns.
 class Narrative::DispatchScope {
 public:
-    explicit DispatchScope(Narrative& narrative) : narrative_(narrative) { ++narrative_.dispatchDepth_; }
+    explicit DispatchScope(Narrative& narrative) : narrative_(narrative) {
+        ++narrative_.dispatchDepth_;
+    }
     ~DispatchScope() {
         if (--narrative_.dispatchDepth_ == 0) {
             narrative_.removedDuringDispatch_.clear();
@@ -116,7 +118,8 @@ void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
             if (existing != gotoLabels_.end()) {
                 LogTableError("A label named '" + std::string(label) + "' already exists on page " +
                               pages_[static_cast<size_t>(existing->second)].ToString() +
-                              ". The label on page " + text::IntToString(*id) + " will be skipped.");
+                              ". The label on page " + text::IntToString(*id) +
+                              " will be skipped.");
             } else {
                 gotoLabels_.emplace(std::string(label), static_cast<int32_t>(pages_.size()));
             }
@@ -238,9 +241,9 @@ bool Narrative::MoveNext() {
         }
         const Page& page = pages_[static_cast<size_t>(pageIndex_)];
         if (++examined > limit) {
-            LogTableError("Turn stopped on page " + page.ToString() + ": more than " +
-                          std::to_string(limit) +
-                          " pages examined in one turn, failing pages jump to each other in a cycle");
+            LogTableError(
+                "Turn stopped on page " + page.ToString() + ": more than " + std::to_string(limit) +
+                " pages examined in one turn, failing pages jump to each other in a cycle");
             hasReadError_ = true;
             return false;
         }

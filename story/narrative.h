@@ -69,7 +69,9 @@ public:
     int32_t gotoIndex() const { return gotoIndex_; }
     const std::vector<Page>& pages() const { return pages_; }
     const LabelMap& gotoLabels() const { return gotoLabels_; }
-    const std::optional<std::string>& variableExpectingValue() const { return variableExpectingValue_; }
+    const std::optional<std::string>& variableExpectingValue() const {
+        return variableExpectingValue_;
+    }
 
     // Background and view parameters as text; empty when absent (an integer as its digits).
     std::string bgImage() const { return ParameterText(Page::BG_IMG_PARAMETER); }

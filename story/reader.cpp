@@ -15,7 +15,8 @@ namespace {
 void RestoreNumber(Narrative& narrative, const std::string& key, const Json& number) {
     if (number.is_number_integer()) {
         bool fits = number.is_number_unsigned()
-                        ? number.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                        ? number.get<uint64_t>() <=
+                              static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
                         : (number.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                            number.get<int64_t>() <= std::numeric_limits<int32_t>::max());
         if (fits) {
@@ -24,7 +25,8 @@ void RestoreNumber(Narrative& narrative, const std::string& key, const Json& num
         }
     } else {
         double value = std::trunc(number.get<double>());
-        if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+        if (value >= std::numeric_limits<int32_t>::min() &&
+            value <= std::numeric_limits<int32_t>::max()) {
             narrative.SetParameter(key, static_cast<int32_t>(value));
             return;
         }
@@ -35,11 +37,13 @@ void RestoreNumber(Narrative& narrative, const std::string& key, const Json& num
 }  // namespace
 
 Reader::Reader() {
-    narrative_.onParamChange.Add([this](std::string_view key, const Value& value) { HandleParam(key, value); });
+    narrative_.onParamChange.Add(
+        [this](std::string_view key, const Value& value) { HandleParam(key, value); });
     narrative_.onParamRemoved.Add([this](std::string_view key) { OnParamRemoved(key); });
 }
 
-void Reader::Init(std::string_view csv, const Json& parameters, const PriceTable& prices, int32_t page) {
+void Reader::Init(std::string_view csv, const Json& parameters, const PriceTable& prices,
+                  int32_t page) {
     page_ = nullptr;
     narrative_.LoadPages(csv, prices);
     if (!parameters.is_null() && !parameters.is_object()) {
@@ -107,6 +111,8 @@ void Reader::HandleParam(std::string_view key, const Value& value) {
     onParamChange.Invoke(key, value);
 }
 
-void Reader::OnParamRemoved(std::string_view key) { onParamRemoved.Invoke(key); }
+void Reader::OnParamRemoved(std::string_view key) {
+    onParamRemoved.Invoke(key);
+}
 
 }  // namespace folio::Reader

@@ -50,7 +50,9 @@ public:
     void AcceptVariant(int32_t index);
     bool ExecuteCondition(const Record& record) { return narrative_.ExecuteCondition(record); }
     void AcceptValue(std::string_view value) { narrative_.SetExpectedValue(value); }
-    void SetParam(std::string_view key, std::string_view value) { narrative_.SetParameter(key, value); }
+    void SetParam(std::string_view key, std::string_view value) {
+        narrative_.SetParameter(key, value);
+    }
     template <class T>
     T GetParam(std::string_view key, T def) const {
         return narrative_.GetParameter<T>(key, def);

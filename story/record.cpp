@@ -17,8 +17,8 @@ std::string_view Cell(std::span<const std::string_view> cells, int32_t index) {
 bool Blank(std::string_view cell) {
     return cell.empty() || (text::IsAsciiWhiteSpace(static_cast<unsigned char>(cell[0])) ||
                             static_cast<unsigned char>(cell[0]) >= 0x80)
-                               ? text::IsBlank(cell)
-                               : false;
+               ? text::IsBlank(cell)
+               : false;
 }
 
 OptionalText Verbatim(std::string_view cell, ChapterText& store) {
@@ -88,8 +88,8 @@ Variant Variant::ParseVariant(std::span<const std::string_view> cells, int32_t i
     if (variant.priceKey) {
         auto it = prices.find(*variant.priceKey);
         if (it == prices.end()) {
-            LogTableError("Price '" + std::string(*variant.priceKey) + "' not found for variant on page " +
-                          text::IntToString(id));
+            LogTableError("Price '" + std::string(*variant.priceKey) +
+                          "' not found for variant on page " + text::IntToString(id));
         } else {
             variant.price = it->second;
         }
@@ -111,7 +111,9 @@ Page Page::ParsePage(int32_t id, std::span<const std::string_view> cells, Chapte
     return page;
 }
 
-std::string Page::ToString() const { return text::IntToString(id); }
+std::string Page::ToString() const {
+    return text::IntToString(id);
+}
 
 void Page::FilterVariants(IExecutionContext& context, ExpressionScratch& sb,
                           std::vector<VariantChoice>& outList) const {

@@ -29,7 +29,9 @@ std::string MakeTable(size_t bytes) {
         table += id % 3 == 0 ? ",DL" : ",T";
         table += ",gold >= 10 and name != Tom,\"gold += 1; seen = yes\",goto = label10";
         table += ",,Forest,,Rain,,main,Anna,Happy,\"Anna, the \"\"brave\"\"\"";
-        table += ",\"Once upon a time, in a land far away,\nthere lived a reader who liked long texts.\"";
+        table +=
+            ",\"Once upon a time, in a land far away,\nthere lived a reader who liked long "
+            "texts.\"";
         table += ",Tap to continue";
         if (id % 3 == 0) {
             table += "\n,,V,x > 1,\"choice = 1\",,gem5,,,,,,card,,Choice,\"Yes, please\",";
@@ -47,7 +49,8 @@ void BM_LoadPages(benchmark::State& state) {
         narrative.LoadPages(table, prices);
         benchmark::DoNotOptimize(narrative.pages().data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(table.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(table.size()));
     state.counters["pages"] = static_cast<double>(narrative.pages().size());
 }
 BENCHMARK(BM_LoadPages)->Arg(10)->Unit(benchmark::kMillisecond);
@@ -63,7 +66,8 @@ void BM_ReadRows(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(cells);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(table.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(table.size()));
 }
 BENCHMARK(BM_ReadRows)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -73,7 +77,8 @@ std::string MakeLongChapter(int pages) {
         if (id > 1) {
             table += '\n';
         }
-        table += std::to_string(id) + ",,T,gold >= 10 and name != Tom,gold += 1; seen = yes,,,,,,,,,,,Text,";
+        table += std::to_string(id) +
+                 ",,T,gold >= 10 and name != Tom,gold += 1; seen = yes,,,,,,,,,,,Text,";
     }
     return table;
 }
@@ -99,7 +104,8 @@ void BM_PageTurn(benchmark::State& state) {
         ++turns;
     }
     const uint64_t allocations = folio::bench::Allocations() - before;
-    state.counters["allocs_per_turn"] = static_cast<double>(allocations) / static_cast<double>(turns);
+    state.counters["allocs_per_turn"] =
+        static_cast<double>(allocations) / static_cast<double>(turns);
     benchmark::DoNotOptimize(changes);
 }
 BENCHMARK(BM_PageTurn);

@@ -104,8 +104,8 @@ Statement* ActionExpressionParser::ProcessOperation(ExpressionScratch& scratch,
         if (NumberConstExpression* number = NumberConstExpression::TryParse(arena, right)) {
             return VariableSetExpression<int32_t>::Parse(arena, left, number);
         }
-        return VariableSetExpression<std::string>::Parse(arena, left,
-                                                         StringConstExpression::Parse(arena, right));
+        return VariableSetExpression<std::string>::Parse(
+            arena, left, StringConstExpression::Parse(arena, right));
     }
     if (unary) {
         auto* read = VariableGetExpression::Parse(arena, left);

@@ -7,7 +7,8 @@
 #include "story/table_error.h"
 
 namespace folio::Reader::Expressions {
-std::string_view detail::ParseKey(NodeArena& arena, std::string_view value, std::string_view emptyMessage) {
+std::string_view detail::ParseKey(NodeArena& arena, std::string_view value,
+                                  std::string_view emptyMessage) {
     std::string_view key = text::Trim(value);
     if (key.empty()) {
         throw TableError(emptyMessage);
@@ -71,10 +72,14 @@ bool NumberComparisonExpression::Execute(IExecutionContext& context) {
     int32_t a = a_->Execute(context);
     int32_t b = b_->Execute(context);
     switch (operation_) {
-        case Operation::Greater: return a > b;
-        case Operation::Less: return a < b;
-        case Operation::GreaterOrEquals: return a >= b;
-        case Operation::LessOrEquals: return a <= b;
+        case Operation::Greater:
+            return a > b;
+        case Operation::Less:
+            return a < b;
+        case Operation::GreaterOrEquals:
+            return a >= b;
+        case Operation::LessOrEquals:
+            return a <= b;
     }
     return false;
 }
@@ -101,9 +106,12 @@ int32_t BinaryNumberExpression::Apply(int32_t a, int32_t b, Operation operation)
     auto ua = static_cast<uint32_t>(a);
     auto ub = static_cast<uint32_t>(b);
     switch (operation) {
-        case Operation::Add: return static_cast<int32_t>(ua + ub);
-        case Operation::Sub: return static_cast<int32_t>(ua - ub);
-        case Operation::Mul: return static_cast<int32_t>(ua * ub);
+        case Operation::Add:
+            return static_cast<int32_t>(ua + ub);
+        case Operation::Sub:
+            return static_cast<int32_t>(ua - ub);
+        case Operation::Mul:
+            return static_cast<int32_t>(ua * ub);
         case Operation::Div:
             if (b == 0) {
                 return 0;

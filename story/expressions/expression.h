@@ -178,7 +178,8 @@ template <class T>
 class VariableSetExpression final : public Statement {
 public:
     static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, std::string>);
-    using ValueNode = std::conditional_t<std::is_same_v<T, int32_t>, NumberExpression, TextExpression>;
+    using ValueNode =
+        std::conditional_t<std::is_same_v<T, int32_t>, NumberExpression, TextExpression>;
 
     VariableSetExpression(std::string_view key, ValueNode* valueExpression)
         : key_(key), valueExpression_(valueExpression) {}
@@ -186,14 +187,16 @@ public:
         if constexpr (std::is_same_v<T, int32_t>) {
             context.SetParameter(key_, valueExpression_->Execute(context));
         } else {
-            context.SetParameter(key_, valueExpression_->Execute(context).value_or(std::string_view()));
+            context.SetParameter(key_,
+                                 valueExpression_->Execute(context).value_or(std::string_view()));
         }
     }
     std::string_view key() const { return key_; }
     // The key is the trimmed text; an empty key raises "Variable name cannot be empty".
-    static VariableSetExpression* Parse(NodeArena& arena, std::string_view value, ValueNode* valueExpression) {
-        return arena.New<VariableSetExpression>(detail::ParseKey(arena, value, detail::EMPTY_VARIABLE),
-                                                valueExpression);
+    static VariableSetExpression* Parse(NodeArena& arena, std::string_view value,
+                                        ValueNode* valueExpression) {
+        return arena.New<VariableSetExpression>(
+            detail::ParseKey(arena, value, detail::EMPTY_VARIABLE), valueExpression);
     }
 
 private:

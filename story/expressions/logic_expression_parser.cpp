@@ -89,7 +89,8 @@ void LogicExpressionParser::Tokenize(std::string& sb, std::string_view expressio
     TryAddTextToken(sb, textStart, tokens);
 }
 
-BoolExpression* LogicExpressionParser::Parse(ExpressionScratch& scratch, std::string_view expression) {
+BoolExpression* LogicExpressionParser::Parse(ExpressionScratch& scratch,
+                                             std::string_view expression) {
     auto tokens = CollectionCache::GetList<Token>();
     Tokenize(scratch.text, expression, *tokens);
 
@@ -118,7 +119,8 @@ BoolExpression* LogicExpressionParser::Parse(ExpressionScratch& scratch, std::st
         }
     }
     if (!openIndexes->empty()) {
-        throw TableError("Missing closing parentheses (" + std::to_string(openIndexes->size()) + ")");
+        throw TableError("Missing closing parentheses (" + std::to_string(openIndexes->size()) +
+                         ")");
     }
     return ProcessGroup(scratch, *tokens, *subGroups, 0, count - 1, 0, false);
 }
@@ -127,8 +129,8 @@ void LogicExpressionParser::StickText(std::string& sb, std::vector<Token>& group
                                       const std::vector<Token>& tokens, int32_t& index,
                                       int32_t endIndex) {
     const Token& word = tokens[static_cast<size_t>(index)];
-    const bool hasNextText = index + 1 <= endIndex &&
-                             tokens[static_cast<size_t>(index) + 1].type == TokenType::Text;
+    const bool hasNextText =
+        index + 1 <= endIndex && tokens[static_cast<size_t>(index) + 1].type == TokenType::Text;
     Token* target = nullptr;
     if (!group.empty() && group.back().type == TokenType::Text) {
         target = &group.back();
@@ -209,7 +211,8 @@ BoolExpression* LogicExpressionParser::ProcessGroup(ExpressionScratch& scratch,
     for (size_t j = 0; j < g.size(); ++j) {
         const Token& token = g[j];
         if (token.type == TokenType::GroupStart) {
-            results->push_back(subGroupsInfo[static_cast<size_t>(subStartIndex) + consumedSubGroups].expression);
+            results->push_back(
+                subGroupsInfo[static_cast<size_t>(subStartIndex) + consumedSubGroups].expression);
             ++consumedSubGroups;
             slots->push_back(-1);
             ++j;
@@ -221,7 +224,8 @@ BoolExpression* LogicExpressionParser::ProcessGroup(ExpressionScratch& scratch,
             if (j + 1 >= g.size() || g[j + 1].type != TokenType::Text) {
                 ThrowRightOperand(op);
             }
-            results->push_back(ProcessComparison(scratch, g[j - 1].Value(sb), g[j + 1].Value(sb), op));
+            results->push_back(
+                ProcessComparison(scratch, g[j - 1].Value(sb), g[j + 1].Value(sb), op));
             if (slots->empty()) {
                 slots->push_back(-1);
             } else {
@@ -266,7 +270,8 @@ BoolExpression* LogicExpressionParser::ProcessGroup(ExpressionScratch& scratch,
             if (k + 1 >= s.size() || s[k + 1] != -1) {
                 ThrowRightOperand(word);
             }
-            r[outResults - 1] = scratch.nodes.New<LogicExpression>(r[outResults - 1], r[nextResult++], orPass);
+            r[outResults - 1] =
+                scratch.nodes.New<LogicExpression>(r[outResults - 1], r[nextResult++], orPass);
             ++k;  // the right result is folded in
         }
         // Results beyond the slots (two comparisons sharing one operand) stay for the final check.
@@ -309,7 +314,8 @@ BoolExpression* LogicExpressionParser::ProcessComparison(ExpressionScratch& scra
     } else {
         throw std::invalid_argument("invalid comparison operation");
     }
-    return arena.New<NumberComparisonExpression>(variable, NumberConstExpression::Parse(arena, right), op);
+    return arena.New<NumberComparisonExpression>(variable,
+                                                 NumberConstExpression::Parse(arena, right), op);
 }
 
 }  // namespace folio::Reader::Expressions::Parser

@@ -25,13 +25,15 @@ public:
     static void Tokenize(std::string& sb, std::string_view expression, std::vector<Token>& tokens);
 
 private:
-    static BoolExpression* ProcessGroup(ExpressionScratch& scratch, const std::vector<Token>& tokens,
-                                        std::vector<SubGroupInfo>& subGroupsInfo, int32_t startIndex,
-                                        int32_t endIndex, int32_t subStartIndex, bool isGroup);
+    static BoolExpression* ProcessGroup(ExpressionScratch& scratch,
+                                        const std::vector<Token>& tokens,
+                                        std::vector<SubGroupInfo>& subGroupsInfo,
+                                        int32_t startIndex, int32_t endIndex, int32_t subStartIndex,
+                                        bool isGroup);
     static BoolExpression* ProcessComparison(ExpressionScratch& scratch, std::string_view left,
                                              std::string_view right, std::string_view operation);
-    static void StickText(std::string& sb, std::vector<Token>& group, const std::vector<Token>& tokens,
-                          int32_t& index, int32_t endIndex);
+    static void StickText(std::string& sb, std::vector<Token>& group,
+                          const std::vector<Token>& tokens, int32_t& index, int32_t endIndex);
     static bool IsNotSymbol(std::string_view str, size_t index);
     static bool IsNotSymbolBefore(std::string_view str, size_t index);
 };

@@ -6,12 +6,18 @@ namespace folio::Reader::Expressions::Parser {
 
 std::string_view TokenTypeName(TokenType type) {
     switch (type) {
-        case TokenType::Text: return "Text";
-        case TokenType::Comparison: return "Comparison";
-        case TokenType::LogicWord: return "LogicWord";
-        case TokenType::GroupStart: return "GroupStart";
-        case TokenType::GroupEnd: return "GroupEnd";
-        case TokenType::Assign: return "Assign";
+        case TokenType::Text:
+            return "Text";
+        case TokenType::Comparison:
+            return "Comparison";
+        case TokenType::LogicWord:
+            return "LogicWord";
+        case TokenType::GroupStart:
+            return "GroupStart";
+        case TokenType::GroupEnd:
+            return "GroupEnd";
+        case TokenType::Assign:
+            return "Assign";
     }
     return "Unknown";
 }

@@ -25,7 +25,8 @@ TEST(JSONUtils, ValueToNodeByKind) {
     EXPECT_EQ(JSONUtils::ValueToNode(intKeys).dump(), R"({"1":5,"2":null})");  // none is null
 
     EXPECT_EQ(JSONUtils::ValueToNode(std::vector<int>{1, 2}).dump(), "[1,2]");
-    EXPECT_EQ(JSONUtils::ValueToNode(std::string("[1]")).dump(), R"("[1]")");  // text never an array
+    EXPECT_EQ(JSONUtils::ValueToNode(std::string("[1]")).dump(),
+              R"("[1]")");  // text never an array
     EXPECT_EQ(JSONUtils::ValueToNode(std::optional<std::vector<int>>()).dump(), "null");
     EXPECT_EQ(JSONUtils::ValueToNode(true).dump(), "true");
     EXPECT_EQ(JSONUtils::ValueToNode(1.5f).dump(), "1.5");
@@ -36,7 +37,8 @@ TEST(JSONUtils, ValueToNodeByKind) {
 class JSONFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / ("json_utils_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("json_utils_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -58,7 +60,8 @@ TEST_F(JSONFiles, TryLoadJSON) {
 TEST_F(JSONFiles, SaveJSONReplacesTheFileAndLeavesNoTemporaryBehind) {
     const std::string path = Path("save.json");
     std::ofstream(path) << "old content that is longer than the new one";
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     JSONUtils::SaveJSON(path, Json::parse(R"({"b": 1})"));
     EXPECT_EQ(JSONUtils::TryLoadJSON(path, false)->dump(), R"({"b":1})");
     size_t files = 0;

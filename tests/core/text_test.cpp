@@ -11,12 +11,21 @@ TEST(Text, ParseInt32) {
         std::optional<int32_t> expected;
     };
     const Case cases[] = {
-        {"12", 12},           {" 15 ", 15},        {"-5", -5},        {"+5", 5},
-        {"05", 5},            {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},                {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt},             {"", std::nullopt},
-        {"-", std::nullopt},  {"5 apples", std::nullopt},
-        {"1 2", std::nullopt}, {"abc", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"12", 12},
+        {" 15 ", 15},
+        {"-5", -5},
+        {"+5", 5},
+        {"05", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"5 apples", std::nullopt},
+        {"1 2", std::nullopt},
+        {"abc", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseInt32(c.input), c.expected) << c.input;
@@ -35,9 +44,12 @@ TEST(Text, TrimAndBlankFollowUnicodeWhiteSpace) {
 TEST(Text, CaseMappingKeepsEverythingButLetters) {
     EXPECT_EQ(ToUpper("dl"), "DL");
     EXPECT_EQ(ToLower(" Forest_1"), " forest_1");
-    EXPECT_EQ(ToUpper("\xC3\xA9t\xC3\xA9"), "\xC3\x89T\xC3\x89");  // été -> ÉTÉ
+    EXPECT_EQ(ToUpper("\xC3\xA9t\xC3\xA9"), "\xC3\x89T\xC3\x89");                // été -> ÉTÉ
     EXPECT_EQ(ToLower("\xD0\x9B\xD0\x95\xD0\xA1"), "\xD0\xBB\xD0\xB5\xD1\x81");  // ЛЕС -> лес
-    EXPECT_EQ(ToUpper("a\xFF" "b"), "A\xFF" "B");
+    EXPECT_EQ(ToUpper("a\xFF"
+                      "b"),
+              "A\xFF"
+              "B");
     EXPECT_TRUE(EqualsIgnoreCase(" GoTo", " goto"));
     EXPECT_TRUE(EqualsIgnoreCase("{VALUE}", "{value}"));
     EXPECT_FALSE(EqualsIgnoreCase("{value", "{value}"));
@@ -47,7 +59,7 @@ TEST(Text, LetterOrDigitAndDecoding) {
     EXPECT_TRUE(IsLetterOrDigit('a'));
     EXPECT_TRUE(IsLetterOrDigit('7'));
     EXPECT_FALSE(IsLetterOrDigit('_'));
-    EXPECT_TRUE(IsLetterOrDigit(U'\u0436'));  // Cyrillic zhe
+    EXPECT_TRUE(IsLetterOrDigit(U'\u0436'));   // Cyrillic zhe
     EXPECT_FALSE(IsLetterOrDigit(U'\u2014'));  // em dash
     std::string s = "x\u0436";
     EXPECT_EQ(DecodeBefore(s, s.size()).value, U'\u0436');

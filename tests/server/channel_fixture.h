@@ -69,7 +69,7 @@ struct RaisedError {
 
 class ChannelTest : public ::testing::Test {
 protected:
-    explicit ChannelTest(int port = 0) : server(port) {
+    ChannelTest() {
         server.Handle([this](const httplib::Request& request, httplib::Response& response) {
             const std::string name = request.get_param_value("request");
             ScriptedAnswer answer{200, OwnRecordAnswer(name)};

@@ -64,11 +64,21 @@ TEST(ServerRequestsSettings, TheServerUrlIsADeploymentSettingAndTheVersionTheBui
 }
 
 TEST_F(ChannelTest, TheRequestKeyIsReservedAndNothingIsQueued) {
-    try {
-        requests.SendRequest("userinfo", Json{{"a", 1}, {"request", "x"}}, nullptr);
-        FAIL() << "no failure";
-    } catch (const Server::InvalidOperationError& e) {
-        EXPECT_STREQ(e.what(), "The key 'request' is reserved");
+    const struct {
+        Json parameters;
+        std::string message;
+    } cases[] = {
+        {Json{{"a", 1}, {"request", "x"}}, "The key 'request' is reserved"},
+        {Json::array({"request", "x"}), "Request parameters must be a JSON object"},
+        {Json("a=1"), "Request parameters must be a JSON object"},
+    };
+    for (const auto& c : cases) {
+        try {
+            requests.SendRequest("userinfo", c.parameters, nullptr);
+            ADD_FAILURE() << "no failure for " << c.parameters.dump();
+        } catch (const Server::InvalidOperationError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
     }
     EXPECT_FALSE(requests.hasActiveRequest());
     frames.Tick(5);

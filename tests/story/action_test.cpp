@@ -99,14 +99,19 @@ TEST(Action, Errors) {
     const Case cases[] = {
         {"++x", {}, "[Table Error] No suitable left operand for '++' operation", {}},
         {"x =", {}, "[Table Error] No suitable right operand for '=' operation", {}},
-        {"x = 1; y = 2; x +=", {}, "[Table Error] No suitable right operand for '+=' operation", {}},
+        {"x = 1; y = 2; x +=",
+         {},
+         "[Table Error] No suitable right operand for '+=' operation",
+         {}},
         {"gold += many", {}, "[Table Error] No suitable right operand for '+=' operation", {}},
         {"x = = 1", {}, "[Table Error] Variable name cannot be empty", {}},
         {"a = 1; = 2", {}, "[Table Error] Variable name cannot be empty", {}},
         {"goto = ;", {}, "[Table Error] Label name cannot be empty", {}},
         {" = {value}", {}, "[Table Error] Variable name cannot be empty", {}},
         // A failure while running keeps what already ran and stops the rest.
-        {"x = 1; gold += 1; y = 2", {{"gold", "abc"}}, "[Table Error] Variable 'gold' is not a number",
+        {"x = 1; gold += 1; y = 2",
+         {{"gold", "abc"}},
+         "[Table Error] Variable 'gold' is not a number",
          {{"gold", "abc"}, {"x", 1}}},
     };
     for (const Case& c : cases) {

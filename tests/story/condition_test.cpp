@@ -18,7 +18,8 @@ std::string Evaluate(const std::string& condition, const Vars& vars) {
     context.values = vars;
     ExpressionScratch scratch;
     try {
-        return LogicExpressionParser::Parse(scratch, condition)->Execute(context) ? "true" : "false";
+        return LogicExpressionParser::Parse(scratch, condition)->Execute(context) ? "true"
+                                                                                  : "false";
     } catch (const TableError& e) {
         return e.what();
     }
@@ -55,7 +56,9 @@ TEST(Condition, Comparisons) {
         {"SCORE > 5", {{"SCORE", 6}}, "true"},
         {"ORDER = x", {{"ORDER", "x"}}, "true"},
         {"color = red", {{"color", "red"}}, "true"},
-        {"\xD0\xB8\xD0\xBC\xD1\x8F = \xD0\x90\xD0\xBD\xD1\x8F", {{"\xD0\xB8\xD0\xBC\xD1\x8F", "\xD0\x90\xD0\xBD\xD1\x8F"}}, "true"},
+        {"\xD0\xB8\xD0\xBC\xD1\x8F = \xD0\x90\xD0\xBD\xD1\x8F",
+         {{"\xD0\xB8\xD0\xBC\xD1\x8F", "\xD0\x90\xD0\xBD\xD1\x8F"}},
+         "true"},
     });
 }
 
@@ -87,18 +90,25 @@ TEST(Condition, LogicWordsAndGroups) {
 }
 
 TEST(Condition, Errors) {
-    const std::string notCombined = "[Table Error] The results of some operations were not combined";
+    const std::string notCombined =
+        "[Table Error] The results of some operations were not combined";
     Check({
         {"a = 1 and (b = 2)", {}, notCombined},
         {"a = 1 or (b = 2 and c = 3)", {}, notCombined},
         {"a = 1 b = 2", {}, notCombined},
-        {"a", {}, "[Table Error] Unexpected token 'Text' was encountered while waiting for a logical operation"},
+        {"a",
+         {},
+         "[Table Error] Unexpected token 'Text' was encountered while waiting for a logical "
+         "operation"},
         {"(a = 1", {}, "[Table Error] Missing closing parentheses (1)"},
         {"((a = 1", {}, "[Table Error] Missing closing parentheses (2)"},
         {"= 5", {}, "[Table Error] No suitable left operand for '=' operation"},
         {"x =", {}, "[Table Error] No suitable right operand for '=' operation"},
         {"(a = 1) and", {}, "[Table Error] No suitable right operand for 'and' operation"},
-        {"and (a = 1)", {}, "[Table Error] Unexpected token 'Text' was encountered while waiting for a logical operation"},
+        {"and (a = 1)",
+         {},
+         "[Table Error] Unexpected token 'Text' was encountered while waiting for a logical "
+         "operation"},
         {"x = 1 and and y = 2", {{"x", "1 and"}, {"y", 2}}, "true"},
         {"x > abc", {}, "[Table Error] ' abc' cannot be converted to a number"},
         {" = 1", {}, "[Table Error] No suitable left operand for '=' operation"},

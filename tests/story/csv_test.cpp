@@ -23,8 +23,16 @@ TEST(CSV, ReadsTheTableDialect) {
         {"quote inside an unquoted cell opens a section", "x\"y\"z", {{"xyz"}}},
         {"quote after a closed section reopens it", "\"ab\"x\"y", {{"abx\"y"}}},
         {"quoted empty cell", "\"\",a", {{"", "a"}}},
-        {"control characters dropped, tabs kept", std::string("a\x01\tb\x7F" "c,\x1B"), {{"a\tbc", ""}}},
-        {"C1 controls dropped, NEL kept", "a\xC2\x80" "b\xC2\x85" "c\xC2\xA0", {{"ab\xC2\x85" "c\xC2\xA0"}}},
+        {"control characters dropped, tabs kept",
+         std::string("a\x01\tb\x7F"
+                     "c,\x1B"),
+         {{"a\tbc", ""}}},
+        {"C1 controls dropped, NEL kept",
+         "a\xC2\x80"
+         "b\xC2\x85"
+         "c\xC2\xA0",
+         {{"ab\xC2\x85"
+           "c\xC2\xA0"}}},
         {"rows may differ in length", "a\nb,c,d", {{"a"}, {"b", "c", "d"}}},
         {"unterminated quote runs to the end", "\"a,b\nc", {{"a,b\nc"}}},
     };
@@ -71,7 +79,8 @@ Rows ReferenceRows(const std::string& text) {
         } else if (c == ',' && !quote) {
             preQuote = false;
             rows.back().push_back(std::exchange(cell, {}));
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
             if (static_cast<unsigned char>(text[i + 1]) == 0x85) {
                 cell += text.substr(i, 2);
@@ -90,7 +99,8 @@ Rows ReferenceRows(const std::string& text) {
 TEST(CSV, MatchesTheCharacterByCharacterDialectOnLongMixedInput) {
     // Special bytes at every offset of long plain runs, so that skipping plain bytes in blocks
     // meets each of them at each position within a block.
-    const std::string specials[] = {",", "\"", "\n", "\x01", "\x7F", "\xC2\x85", "\xC2\x90", "\xC2\xA9", "\t", "\r"};
+    const std::string specials[] = {",",        "\"",       "\n",       "\x01", "\x7F",
+                                    "\xC2\x85", "\xC2\x90", "\xC2\xA9", "\t",   "\r"};
     uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
     for (int round = 0; round < 400; ++round) {

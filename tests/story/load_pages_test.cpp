@@ -33,8 +33,10 @@ TEST(LoadPages, RaisedTableErrors) {
         {"short row", page10 + "\n1,2,3", "[Table Error] Invalid columns count on line 2"},
         {"first page 0", Row({{ID, "0"}}), "[Table Error] Invalid page order on line 1"},
         {"negative first page", Row({{ID, "-3"}}), "[Table Error] Invalid page order on line 1"},
-        {"same identifier twice", Table({page10, page10}), "[Table Error] Invalid page order on line 2"},
-        {"descending", Table({page10, Row({{ID, "5"}})}), "[Table Error] Invalid page order on line 2"},
+        {"same identifier twice", Table({page10, page10}),
+         "[Table Error] Invalid page order on line 2"},
+        {"descending", Table({page10, Row({{ID, "5"}})}),
+         "[Table Error] Invalid page order on line 2"},
         // A quoted cell with line feeds is one row: the message counts rows, not text lines.
         {"rows not lines", Table({Row({{ID, "1"}, {TEXT, "a\nb\nc"}}), Row({{ID, "1"}})}),
          "[Table Error] Invalid page order on line 2"},
@@ -46,7 +48,8 @@ TEST(LoadPages, RaisedTableErrors) {
 
 TEST(LoadPages, RaisedErrorKeepsThePagesReadSoFar) {
     Narrative narrative;
-    EXPECT_THROW(narrative.LoadPages(Table({Row({{ID, "1"}}), Row({{ID, "2"}}), "x"}), {}), TableError);
+    EXPECT_THROW(narrative.LoadPages(Table({Row({{ID, "1"}}), Row({{ID, "2"}}), "x"}), {}),
+                 TableError);
     EXPECT_EQ(narrative.pages().size(), 2u);
 }
 
@@ -56,15 +59,23 @@ TEST(LoadPages, RowsPagesVariantsAndLoggedErrors) {
     PriceTable prices{{"gem5", 5}};
     narrative.LoadPages(
         Table({
-            Row({{TYPE, "V"}, {TEXT, "orphan"}}),                      // line 1: no target
-            Row({{ID, "id"}, {TYPE, "TYPE"}}),                         // header: skipped
-            Row({{ID, " 10 "}, {LABEL, " start "}, {TYPE, "dl"}, {BG_IMG, " Forest"},
-                 {IMAGE, "Anna"}, {EMOTION, "Happy"}, {TITLE, " Anna "}, {TEXT, "Hi, \"you\""},
-                 {PROMPT, "  "}, {COND, " "}, {THEN, "gold += 1"}}),
+            Row({{TYPE, "V"}, {TEXT, "orphan"}}),  // line 1: no target
+            Row({{ID, "id"}, {TYPE, "TYPE"}}),     // header: skipped
+            Row({{ID, " 10 "},
+                 {LABEL, " start "},
+                 {TYPE, "dl"},
+                 {BG_IMG, " Forest"},
+                 {IMAGE, "Anna"},
+                 {EMOTION, "Happy"},
+                 {TITLE, " Anna "},
+                 {TEXT, "Hi, \"you\""},
+                 {PROMPT, "  "},
+                 {COND, " "},
+                 {THEN, "gold += 1"}}),
             Row({{TYPE, "V"}, {PRICE, " gem5 "}, {TEXT, "Pay"}, {IMAGE, "Card"}}),
-            Row({{ID, "# comment"}}),                                  // skipped: variants still join 10
+            Row({{ID, "# comment"}}),  // skipped: variants still join 10
             Row({{TYPE, "Vspecial"}, {PRICE, "nokey"}, {TEXT, "Free"}}),
-            Row({{ID, "20"}, {LABEL, "start"}, {TYPE, "v"}}),          // lower-case v: a page
+            Row({{ID, "20"}, {LABEL, "start"}, {TYPE, "v"}}),  // lower-case v: a page
             Row({{ID, "30"}, {LABEL, "Start"}}),
         }),
         prices);
@@ -79,7 +90,7 @@ TEST(LoadPages, RowsPagesVariantsAndLoggedErrors) {
     EXPECT_EQ(first.emotion, "happy");
     EXPECT_EQ(first.title, " Anna ");  // verbatim
     EXPECT_EQ(first.text, "Hi, \"you\"");
-    EXPECT_EQ(first.prompt, std::nullopt);      // whitespace only
+    EXPECT_EQ(first.prompt, std::nullopt);  // whitespace only
     EXPECT_EQ(first.conditions, std::nullopt);
     EXPECT_EQ(first.thenActions, "gold += 1");
     EXPECT_EQ(first.bgAnim, std::nullopt);
@@ -99,13 +110,14 @@ TEST(LoadPages, RowsPagesVariantsAndLoggedErrors) {
     EXPECT_EQ(narrative.gotoLabels().at("start"), 0);
     EXPECT_EQ(narrative.gotoLabels().at("Start"), 2);  // labels are case-sensitive
 
-    EXPECT_EQ(log.Errors(),
-              (std::vector<std::string>{
-                  "[Table Error] Invalid variant on line 1, target doesn't exists.",
-                  "[Table Error] Price 'nokey' not found for variant on page 10",
-                  "[Table Error] A label named 'start' already exists on page 10. The label on page 20 "
-                  "will be skipped.",
-              }));
+    EXPECT_EQ(
+        log.Errors(),
+        (std::vector<std::string>{
+            "[Table Error] Invalid variant on line 1, target doesn't exists.",
+            "[Table Error] Price 'nokey' not found for variant on page 10",
+            "[Table Error] A label named 'start' already exists on page 10. The label on page 20 "
+            "will be skipped.",
+        }));
 }
 
 TEST(LoadPages, CrlfLineBreaksKeepACarriageReturnInTheLastCell) {

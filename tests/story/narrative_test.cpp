@@ -115,7 +115,10 @@ TEST(Narrative, SetCurrentPage) {
 
 TEST(Narrative, PageParametersPersistUntilChanged) {
     Narrative n;
-    Load(n, {Row({{ID, "1"}, {BG_IMG, "Forest"}, {VIEW, "Main"}, {THEN, "bg:img = cave; bg:sound = rain"}}),
+    Load(n, {Row({{ID, "1"},
+                  {BG_IMG, "Forest"},
+                  {VIEW, "Main"},
+                  {THEN, "bg:img = cave; bg:sound = rain"}}),
              Row({{ID, "2"}}), Row({{ID, "3"}, {BG_IMG, "city"}, {BG_EFFECT, "snow"}})});
     std::vector<std::string> changes;
     n.onParamChange.Add([&](std::string_view key, const Value& value) {
@@ -177,14 +180,16 @@ TEST(Narrative, FilterVariants) {
 TEST(Narrative, ParameterEvents) {
     Narrative n;
     std::vector<std::string> events;
-    n.onParamChange.Add([&](std::string_view key, const Value&) { events.push_back("set " + std::string(key)); });
-    n.onParamRemoved.Add([&](std::string_view key) { events.push_back("removed " + std::string(key)); });
+    n.onParamChange.Add(
+        [&](std::string_view key, const Value&) { events.push_back("set " + std::string(key)); });
+    n.onParamRemoved.Add(
+        [&](std::string_view key) { events.push_back("removed " + std::string(key)); });
     n.SetParameter("a", 1);
     n.SetParameter("a", 1);  // the same value still announces
     n.RemoveParameter("a");
     n.RemoveParameter("a");  // absent: no event
     n.SetParameter("b", "x");
-    n.Reset(true);           // clears without events
+    n.Reset(true);  // clears without events
     EXPECT_EQ(events, (std::vector<std::string>{"set a", "set a", "removed a", "set b"}));
     EXPECT_TRUE(n.GetParameters().empty());
     n.SetParameter("c", "t");
@@ -194,7 +199,8 @@ TEST(Narrative, ParameterEvents) {
 
 TEST(Narrative, ListenersMayRemoveTheKeyBeingAnnouncedAndReenterTheNarrative) {
     Narrative n;
-    Load(n, {Row({{ID, "1"}, {THEN, "restart = 1; after = 2"}}), Row({{TYPE, "V"}, {COND, "after = 2"}})});
+    Load(n, {Row({{ID, "1"}, {THEN, "restart = 1; after = 2"}}),
+             Row({{TYPE, "V"}, {COND, "after = 2"}})});
     std::vector<std::string> seen;
     n.onParamChange.Add([&](std::string_view key, const Value&) {
         if (key == "restart") {

@@ -16,12 +16,15 @@ using namespace folio::testing;
 class EventLog {
 public:
     explicit EventLog(Reader& reader) {
-        reader.onPageChange.Add([this](const Page& page) { lines.push_back("page " + page.ToString()); });
-        reader.onPagesEnd.Add([this](bool noError) { lines.push_back(noError ? "end" : "end with error"); });
+        reader.onPageChange.Add(
+            [this](const Page& page) { lines.push_back("page " + page.ToString()); });
+        reader.onPagesEnd.Add(
+            [this](bool noError) { lines.push_back(noError ? "end" : "end with error"); });
         reader.onParamChange.Add([this](std::string_view key, const Value& value) {
             lines.push_back(std::string(key) + "=" + ValueText(value));
         });
-        reader.onParamRemoved.Add([this](std::string_view key) { lines.push_back("removed " + std::string(key)); });
+        reader.onParamRemoved.Add(
+            [this](std::string_view key) { lines.push_back("removed " + std::string(key)); });
     }
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
     std::vector<std::string> lines;
@@ -52,16 +55,18 @@ TEST(Reader, OrderOfEventsWhileTheChapterOpens) {
     EventLog log(reader);
     reader.Init(Table({Row({{ID, "1"}, {THEN, "gold += 1"}, {BG_IMG, "Forest"}, {VIEW, "main"}})}),
                 Json::parse(R"({"name": "Ann", "gold": 12})"), {}, 0);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"name=Ann", "gold=12", "gold=13", "bg:img=forest",
-                                                    "view:handler=main", "page 1"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"name=Ann", "gold=12", "gold=13", "bg:img=forest",
+                                        "view:handler=main", "page 1"}));
 }
 
 TEST(Reader, RestoresSavedVariablesByKind) {
     Reader reader;
-    reader.Init(FOUR_PAGES,
-                Json::parse(R"({"gold": 12, "name": "Ann", "digits": "12", "half": 2.7, "huge": 5000000000,
+    reader.Init(
+        FOUR_PAGES,
+        Json::parse(R"({"gold": 12, "name": "Ann", "digits": "12", "half": 2.7, "huge": 5000000000,
                                "flag": true})"),
-                {}, 0);
+        {}, 0);
     const ParameterMap& p = reader.GetParameters();
     EXPECT_EQ(p.at("gold"), Value(12));
     EXPECT_EQ(p.at("name"), Value("Ann"));
@@ -74,7 +79,8 @@ TEST(Reader, RestoresSavedVariablesByKind) {
 
 TEST(Reader, SavedVariablesSurviveASaveAndReload) {
     Reader first;
-    first.Init(Table({Row({{ID, "1"}, {THEN, "gold = 12; name = Ann; code = 007x; n = -5"}})}), Json::object(), {}, 0);
+    first.Init(Table({Row({{ID, "1"}, {THEN, "gold = 12; name = Ann; code = 007x; n = -5"}})}),
+               Json::object(), {}, 0);
     const std::string saved = JSONUtils::ValueToNode(first.GetParameters()).dump();
     Reader second;
     second.Init(FOUR_PAGES, Json::parse(saved), {}, 0);
@@ -84,12 +90,14 @@ TEST(Reader, SavedVariablesSurviveASaveAndReload) {
 TEST(Reader, SavedPositionWithoutAPageToShowReportsTheEnd) {
     Reader reader;
     EventLog log(reader);
-    reader.Init(Table({Row({{ID, "10"}}), Row({{ID, "20"}, {COND, "x = 1"}})}), Json::object(), {}, 15);
+    reader.Init(Table({Row({{ID, "10"}}), Row({{ID, "20"}, {COND, "x = 1"}})}), Json::object(), {},
+                15);
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"end"}));
     EXPECT_EQ(reader.currentPage(), nullptr);
 
     LogCapture errors;
-    reader.Init(Table({Row({{ID, "10"}}), Row({{ID, "20"}, {THEN, "goto = nowhere"}})}), Json::object(), {}, 20);
+    reader.Init(Table({Row({{ID, "10"}}), Row({{ID, "20"}, {THEN, "goto = nowhere"}})}),
+                Json::object(), {}, 20);
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"end with error"}));
 }
 
@@ -129,10 +137,11 @@ TEST(Reader, RestartFromAVariantStartsAgainAtTheNextTurn) {
 
 TEST(Reader, RestartInAFailingPagesElseActionsRestartsAtOnce) {
     Reader reader;
-    reader.Init(Table({Row({{ID, "1"}, {COND, "round >= 1"}, {THEN, "shown_first = 1"}}),
-                       Row({{ID, "2"}, {THEN, "round = 1"}}),
-                       Row({{ID, "3"}, {COND, "round = 0"}, {ELSE, "restart = 1"}}), Row({{ID, "4"}})}),
-                Json::object(), {}, 0);
+    reader.Init(
+        Table({Row({{ID, "1"}, {COND, "round >= 1"}, {THEN, "shown_first = 1"}}),
+               Row({{ID, "2"}, {THEN, "round = 1"}}),
+               Row({{ID, "3"}, {COND, "round = 0"}, {ELSE, "restart = 1"}}), Row({{ID, "4"}})}),
+        Json::object(), {}, 0);
     ASSERT_NE(reader.currentPage(), nullptr);
     ASSERT_EQ(reader.currentPage()->id, 2);  // page 1 failed: round was missing
     // Page 3 fails and restarts within the turn, which goes on with page 1.
@@ -144,7 +153,8 @@ TEST(Reader, RestartInAFailingPagesElseActionsRestartsAtOnce) {
 
 TEST(Reader, RestartInTheShownPagesActionsStillShowsThatPage) {
     Reader reader;
-    reader.Init(Table({Row({{ID, "1"}}), Row({{ID, "2"}, {COND, "done != 1"}, {THEN, "done = 1; restart = 1"}})}),
+    reader.Init(Table({Row({{ID, "1"}}),
+                       Row({{ID, "2"}, {COND, "done != 1"}, {THEN, "done = 1; restart = 1"}})}),
                 Json::object(), {}, 2);
     ASSERT_NE(reader.currentPage(), nullptr);
     EXPECT_EQ(reader.currentPage()->id, 2);
@@ -161,7 +171,8 @@ TEST(Reader, EndOfPages) {
     EXPECT_EQ(reader.currentPage(), nullptr);
 
     LogCapture errors;
-    reader.Init(Table({Row({{ID, "1"}}), Row({{ID, "2"}, {THEN, "goto = nowhere"}})}), Json::object(), {}, 0);
+    reader.Init(Table({Row({{ID, "1"}}), Row({{ID, "2"}, {THEN, "goto = nowhere"}})}),
+                Json::object(), {}, 0);
     reader.Next();
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"page 1", "end with error"}));
 }

@@ -15,7 +15,9 @@ public:
     std::vector<std::string> jumps;
     std::vector<std::string> waits;
 
-    void SetParameter(std::string_view key, int32_t value) override { values[std::string(key)] = value; }
+    void SetParameter(std::string_view key, int32_t value) override {
+        values[std::string(key)] = value;
+    }
     void SetParameter(std::string_view key, std::string_view value) override {
         values[std::string(key)] = std::string(value);
     }

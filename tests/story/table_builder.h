@@ -51,8 +51,24 @@ inline std::string Table(std::initializer_list<std::string> rows) {
 }
 
 // Column indexes, for readable fixtures.
-enum Col { ID = 0, LABEL = 1, TYPE = 2, COND = 3, THEN = 4, ELSE = 5, PRICE = 6, BG_IMG = 7,
-           BG_ANIM = 8, BG_SOUND = 9, BG_EFFECT = 10, VIEW = 11, IMAGE = 12, EMOTION = 13,
-           TITLE = 14, TEXT = 15, PROMPT = 16 };
+enum Col {
+    ID = 0,
+    LABEL = 1,
+    TYPE = 2,
+    COND = 3,
+    THEN = 4,
+    ELSE = 5,
+    PRICE = 6,
+    BG_IMG = 7,
+    BG_ANIM = 8,
+    BG_SOUND = 9,
+    BG_EFFECT = 10,
+    VIEW = 11,
+    IMAGE = 12,
+    EMOTION = 13,
+    TITLE = 14,
+    TEXT = 15,
+    PROMPT = 16
+};
 
 }  // namespace folio::testing

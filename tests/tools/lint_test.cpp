@@ -37,8 +37,10 @@ TEST(Lint, ReportsEveryKindOfFindingWithItsRow) {
                   "3: [Table Error] Missing closing parentheses (1)",
                   "3: [Table Error] No suitable right operand for '+=' operation",
                   "4: [Table Error] Unknown window type `Q` on page 2",
-                  "4: [Table Error] Variable name cannot be empty",  // the blank text after ';' is the left operand
-                  "5: [Table Error] A label named 'end' already exists on page 2. The label on page 3 will be "
+                  "4: [Table Error] Variable name cannot be empty",  // the blank text after ';' is
+                                                                     // the left operand
+                  "5: [Table Error] A label named 'end' already exists on page 2. The label on "
+                  "page 3 will be "
                   "skipped.",
                   "5: [Table Error] The results of some operations were not combined",
               }));
@@ -46,8 +48,9 @@ TEST(Lint, ReportsEveryKindOfFindingWithItsRow) {
 
 TEST(Lint, ReportsTheRaisedLoadErrorAndWhatLoadedBeforeIt) {
     std::string table = Table({Row({{ID, "5"}, {THEN, "goto = nowhere"}}), Row({{ID, "4"}})});
-    EXPECT_EQ(Lint(table), (std::vector<std::string>{"1: [Table Error] Label 'nowhere' not found",
-                                                     "2: [Table Error] Invalid page order on line 2"}));
+    EXPECT_EQ(Lint(table),
+              (std::vector<std::string>{"1: [Table Error] Label 'nowhere' not found",
+                                        "2: [Table Error] Invalid page order on line 2"}));
 }
 
 TEST(Lint, SampleChapterIsClean) {

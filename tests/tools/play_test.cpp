@@ -50,34 +50,37 @@ TEST(PlayScript, WalksAChapterEndToEnd) {
                                             "next\n"
                                             "quit\n"
                                             "next\n");
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"event":"param","key":"gold","value":2})",
-                         R"({"event":"param","key":"bg:img","value":"hall"})",
-                         R"({"event":"page","id":1,"type":"F","title":"Name?","text":null,"prompt":null,"variants":[]})",
-                         R"({"event":"param","key":"name","value":"Ann Lee"})",
-                         R"({"event":"page","id":2,"type":"DL","title":null,"text":"Hi","prompt":"Answer","variants":[{"index":0,"type":"V","text":"Pay","price":3,"priceKey":"gem"},{"index":2,"type":"V","text":"Free","price":0,"priceKey":null}]})",
-                         R"({"event":"param","key":"paid","value":1})",
-                         R"({"event":"param","key":"skipped","value":"yes"})",
-                         R"({"event":"error","message":"choose needs a variant index, as in: choose 0"})",
-                         R"({"event":"param","key":"mood","value":"very good"})",
-                         R"({"event":"vars","vars":{"bg:img":"hall","gold":2,"mood":"very good","name":"Ann Lee","paid":1,"skipped":"yes"}})",
-                         R"({"event":"error","message":"unknown command 'dance'"})",
-                         R"({"event":"error","message":"the current page has no variant 9"})",
-                         R"({"event":"log","message":"[Table Error] Label 'nowhere' not found"})",
-                         R"({"event":"log","message":"[Table Error] Error on page: 3"})",
-                         R"({"event":"end","noError":false})",
-                         R"({"event":"end","noError":false})",
-                     }));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            R"({"event":"param","key":"gold","value":2})",
+            R"({"event":"param","key":"bg:img","value":"hall"})",
+            R"({"event":"page","id":1,"type":"F","title":"Name?","text":null,"prompt":null,"variants":[]})",
+            R"({"event":"param","key":"name","value":"Ann Lee"})",
+            R"({"event":"page","id":2,"type":"DL","title":null,"text":"Hi","prompt":"Answer","variants":[{"index":0,"type":"V","text":"Pay","price":3,"priceKey":"gem"},{"index":2,"type":"V","text":"Free","price":0,"priceKey":null}]})",
+            R"({"event":"param","key":"paid","value":1})",
+            R"({"event":"param","key":"skipped","value":"yes"})",
+            R"({"event":"error","message":"choose needs a variant index, as in: choose 0"})",
+            R"({"event":"param","key":"mood","value":"very good"})",
+            R"({"event":"vars","vars":{"bg:img":"hall","gold":2,"mood":"very good","name":"Ann Lee","paid":1,"skipped":"yes"}})",
+            R"({"event":"error","message":"unknown command 'dance'"})",
+            R"({"event":"error","message":"the current page has no variant 9"})",
+            R"({"event":"log","message":"[Table Error] Label 'nowhere' not found"})",
+            R"({"event":"log","message":"[Table Error] Error on page: 3"})",
+            R"({"event":"end","noError":false})",
+            R"({"event":"end","noError":false})",
+        }));
 }
 
 TEST(PlayScript, RaisedFailuresAreErrorLinesAndTheSessionGoesOn) {
     PlayOptions options;
     options.table = Table({Row({{ID, "2"}}), Row({{ID, "1"}})});
-    EXPECT_EQ(Script(options, "next\n"),
-              (std::vector<std::string>{
-                  R"({"event":"error","message":"[Table Error] Invalid page order on line 2"})",
-                  R"({"event":"page","id":2,"type":"","title":null,"text":null,"prompt":null,"variants":[]})",
-              }));
+    EXPECT_EQ(
+        Script(options, "next\n"),
+        (std::vector<std::string>{
+            R"({"event":"error","message":"[Table Error] Invalid page order on line 2"})",
+            R"({"event":"page","id":2,"type":"","title":null,"text":null,"prompt":null,"variants":[]})",
+        }));
 }
 
 TEST(PlayScript, ProgramExitStatus) {
@@ -97,7 +100,8 @@ TEST(PlayScript, ProgramExitStatus) {
         {"--script", 2},
     };
     for (const Case& c : cases) {
-        int status = std::system((program + " " + c.arguments + " </dev/null >/dev/null 2>&1").c_str());
+        int status =
+            std::system((program + " " + c.arguments + " </dev/null >/dev/null 2>&1").c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments;
     }

@@ -30,7 +30,8 @@ Reader::PriceTable LoadPriceTable(const std::string& path) {
     for (const auto& [key, value] : json.items()) {
         if (!value.is_number_integer() || value.get<int64_t>() < 0 ||
             value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
-            throw ToolInputError("'" + path + "': the price of '" + key + "' is not a whole number of gems");
+            throw ToolInputError("'" + path + "': the price of '" + key +
+                                 "' is not a whole number of gems");
         }
         prices.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
     }

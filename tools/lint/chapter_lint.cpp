@@ -57,7 +57,8 @@ private:
             if (auto* jump = dynamic_cast<GotoExpression*>(statement)) {
                 if (!narrative_.gotoLabels().contains(jump->label())) {
                     findings_.push_back(
-                        {record.line, "[Table Error] Label '" + std::string(jump->label()) + "' not found"});
+                        {record.line,
+                         "[Table Error] Label '" + std::string(jump->label()) + "' not found"});
                 }
             }
         }
@@ -88,8 +89,9 @@ std::vector<LintFinding> LintChapter(std::string_view table, const Reader::Price
     RecordChecker checker(narrative, findings);
     for (const auto& page : narrative.pages()) {
         if (!IsKnownPageType(page.type)) {
-            findings.push_back({page.line, "[Table Error] Unknown window type `" + std::string(page.type) +
-                                               "` on page " + page.ToString()});
+            findings.push_back({page.line, "[Table Error] Unknown window type `" +
+                                               std::string(page.type) + "` on page " +
+                                               page.ToString()});
         }
         checker.Check(page);
         if (page.variants) {

@@ -8,7 +8,8 @@
 #include "tools/lint/chapter_lint.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Validate a chapter table: loader errors, condition and action cells, jumps, prices."};
+    CLI::App app{
+        "Validate a chapter table: loader errors, condition and action cells, jumps, prices."};
     std::string pricesPath;
     std::string chapterPath;
     app.add_option("--prices", pricesPath, "JSON object of price key -> gems");
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
         std::string table = folio::tools::ReadTextFile(chapterPath);
         auto findings = folio::tools::LintChapter(table, prices);
         for (const auto& finding : findings) {
-            std::cout << chapterPath << ':' << finding.line << ": error: " << finding.message << '\n';
+            std::cout << chapterPath << ':' << finding.line << ": error: " << finding.message
+                      << '\n';
         }
         std::cout.flush();
         return findings.empty() ? 0 : 1;

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         if (!varsPath.empty()) {
             options.vars = folio::Json::parse(folio::tools::ReadTextFile(varsPath), nullptr, false);
             if (!options.vars.is_object()) {
-                throw folio::tools::ToolInputError("'" + varsPath + "' is not a JSON object of saved variables");
+                throw folio::tools::ToolInputError("'" + varsPath +
+                                                   "' is not a JSON object of saved variables");
             }
         }
         options.table = folio::tools::ReadTextFile(chapterPath);
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
     if (script) {
         folio::tools::RunScriptSession(options, std::cin, std::cout);
     } else {
-        folio::tools::RunTerminalSession(options, std::cin, std::cout, ::isatty(STDOUT_FILENO) != 0);
+        folio::tools::RunTerminalSession(options, std::cin, std::cout,
+                                         ::isatty(STDOUT_FILENO) != 0);
     }
     return 0;
 }

@@ -20,7 +20,8 @@ struct PlayOptions {
 // Opens the chapter and answers commands until "quit" or the end of the input.
 void RunScriptSession(const PlayOptions& options, std::istream& in, std::ostream& out);
 // The interactive reader for a terminal; `color` turns on ANSI colours.
-void RunTerminalSession(const PlayOptions& options, std::istream& in, std::ostream& out, bool color);
+void RunTerminalSession(const PlayOptions& options, std::istream& in, std::ostream& out,
+                        bool color);
 
 // The event lines of the script protocol.
 Json PageEvent(Reader::Reader& reader, const Reader::Page& page);

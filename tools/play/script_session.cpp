@@ -11,18 +11,25 @@ namespace {
 
 using Reader::Page;
 
-Json Text(const Reader::OptionalText& text) { return text ? Json(std::string(*text)) : Json(nullptr); }
+Json Text(const Reader::OptionalText& text) {
+    return text ? Json(std::string(*text)) : Json(nullptr);
+}
 
 class ScriptSession {
 public:
     ScriptSession(std::ostream& out) : out_(out) {
         reader_.onParamChange.Add([this](std::string_view key, const Reader::Value& value) {
-            Emit({{"event", "param"}, {"key", std::string(key)}, {"value", JSONUtils::ValueToNode(value)}});
+            Emit({{"event", "param"},
+                  {"key", std::string(key)},
+                  {"value", JSONUtils::ValueToNode(value)}});
         });
-        reader_.onParamRemoved.Add(
-            [this](std::string_view key) { Emit({{"event", "removed"}, {"key", std::string(key)}}); });
+        reader_.onParamRemoved.Add([this](std::string_view key) {
+            Emit({{"event", "removed"}, {"key", std::string(key)}});
+        });
         reader_.onPageChange.Add([this](const Page& page) { Emit(PageEvent(reader_, page)); });
-        reader_.onPagesEnd.Add([this](bool noError) { Emit({{"event", "end"}, {"noError", noError}}); });
+        reader_.onPagesEnd.Add([this](bool noError) {
+            Emit({{"event", "end"}, {"noError", noError}});
+        });
     }
 
     void Open(const PlayOptions& options) {
@@ -39,7 +46,8 @@ public:
         }
         size_t space = line.find(' ');
         std::string_view command = line.substr(0, space);
-        std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+        std::string_view rest =
+            space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
         const bool hasArgument = space != std::string_view::npos;
         if (command == "quit") {
             return false;
@@ -108,12 +116,15 @@ Json PageEvent(Reader::Reader& reader, const Reader::Page& page) {
                             {"price", variant->price},
                             {"priceKey", Text(variant->priceKey)}});
     }
-    return {{"event", "page"},         {"id", page.id},           {"type", std::string(page.type)},
-            {"title", Text(page.title)}, {"text", Text(page.text)}, {"prompt", Text(page.prompt)},
-            {"variants", variants}};
+    return {
+        {"event", "page"},           {"id", page.id},           {"type", std::string(page.type)},
+        {"title", Text(page.title)}, {"text", Text(page.text)}, {"prompt", Text(page.prompt)},
+        {"variants", variants}};
 }
 
-Json VariablesNode(const Reader::ParameterMap& parameters) { return JSONUtils::ValueToNode(parameters); }
+Json VariablesNode(const Reader::ParameterMap& parameters) {
+    return JSONUtils::ValueToNode(parameters);
+}
 
 void RunScriptSession(const PlayOptions& options, std::istream& in, std::ostream& out) {
     ScriptSession session(out);

@@ -16,18 +16,22 @@ using Reader::Page;
 // takes the typed answer, and lines starting with ':' are commands.
 class TerminalSession {
 public:
-    TerminalSession(std::istream& in, std::ostream& out, bool color) : in_(in), out_(out), color_(color) {
+    TerminalSession(std::istream& in, std::ostream& out, bool color)
+        : in_(in), out_(out), color_(color) {
         reader_.onPageChange.Add([this](const Page& page) { Show(page); });
         reader_.onPagesEnd.Add([this](bool noError) {
             ended_ = true;
             out_ << '\n'
-                 << Paint(noError ? "1" : "31", noError ? "The end of the chapter." : "Reading stopped on an error.")
+                 << Paint(noError ? "1" : "31",
+                          noError ? "The end of the chapter." : "Reading stopped on an error.")
                  << '\n';
         });
     }
 
     void Run(const PlayOptions& options) {
-        out_ << Paint("2", "Enter: next page · number: choose · :vars :params :set KEY VALUE :restart :help :quit")
+        out_ << Paint("2",
+                      "Enter: next page · number: choose · :vars :params :set KEY VALUE :restart "
+                      ":help :quit")
              << '\n';
         Guard([&] { reader_.Init(options.table, options.vars, options.prices, options.page); });
         std::string line;
@@ -42,7 +46,9 @@ public:
         out_ << '\n';
     }
 
-    void ShowError(std::string_view message) { out_ << Paint("31", "! " + std::string(message)) << '\n'; }
+    void ShowError(std::string_view message) {
+        out_ << Paint("31", "! " + std::string(message)) << '\n';
+    }
 
 private:
     std::string Paint(const char* code, const std::string& s) const {
@@ -119,8 +125,9 @@ private:
                 bool isPageParam = key.find(':') != std::string::npos || key == "emotion";
                 if (isPageParam == pageParams) {
                     out_ << "  " << key << " = "
-                         << (std::holds_alternative<int32_t>(value) ? Reader::ValueText(value)
-                                                                    : "\"" + Reader::ValueText(value) + "\"")
+                         << (std::holds_alternative<int32_t>(value)
+                                 ? Reader::ValueText(value)
+                                 : "\"" + Reader::ValueText(value) + "\"")
                          << '\n';
                 }
             }
@@ -139,7 +146,8 @@ private:
                 reader_.Next();
             });
         } else {
-            out_ << "Enter turns the page; a number picks a choice; on a field page type the answer.\n"
+            out_ << "Enter turns the page; a number picks a choice; on a field page type the "
+                    "answer.\n"
                     "  :vars            story variables\n"
                     "  :params          page parameters (background, sound, view)\n"
                     "  :set KEY VALUE   store a text variable\n"
@@ -152,12 +160,14 @@ private:
     void Show(const Page& page) {
         offered_.clear();
         reader_.FilterVariants(page, offered_);
-        std::string heading = "── page " + page.ToString() + (page.type.empty() ? "" : " · " + std::string(page.type));
+        std::string heading = "── page " + page.ToString() +
+                              (page.type.empty() ? "" : " · " + std::string(page.type));
         out_ << '\n' << Paint("2", heading) << '\n';
-        const bool dialogue =
-            page.type == Narrative::PAGE_DIALOGUE_LEFT || page.type == Narrative::PAGE_DIALOGUE_RIGHT;
+        const bool dialogue = page.type == Narrative::PAGE_DIALOGUE_LEFT ||
+                              page.type == Narrative::PAGE_DIALOGUE_RIGHT;
         if (page.title) {
-            out_ << Paint("1", std::string(*page.title) + (dialogue ? ":" : "")) << (dialogue ? " " : "\n");
+            out_ << Paint("1", std::string(*page.title) + (dialogue ? ":" : ""))
+                 << (dialogue ? " " : "\n");
         }
         if (page.text) {
             out_ << *page.text << '\n';
@@ -177,7 +187,8 @@ private:
         for (size_t i = 0; i < offered_.size(); ++i) {
             const Reader::Variant& variant = *offered_[i].second;
             out_ << "  " << Paint("36", std::to_string(i + 1) + ")") << ' '
-                 << (variant.text ? std::string(*variant.text) : (variant.title ? std::string(*variant.title) : ""));
+                 << (variant.text ? std::string(*variant.text)
+                                  : (variant.title ? std::string(*variant.title) : ""));
             if (variant.image) {
                 out_ << Paint("2", " <" + std::string(*variant.image) + ">");
             }
@@ -185,7 +196,8 @@ private:
                 out_ << Paint("2", " [" + std::string(variant.type) + "]");
             }
             if (variant.price > 0) {
-                out_ << Paint("33", " (" + std::to_string(variant.price) + (variant.price == 1 ? " gem)" : " gems)"));
+                out_ << Paint("33", " (" + std::to_string(variant.price) +
+                                        (variant.price == 1 ? " gem)" : " gems)"));
             }
             out_ << '\n';
         }
@@ -201,7 +213,8 @@ private:
 
 }  // namespace
 
-void RunTerminalSession(const PlayOptions& options, std::istream& in, std::ostream& out, bool color) {
+void RunTerminalSession(const PlayOptions& options, std::istream& in, std::ostream& out,
+                        bool color) {
     TerminalSession session(in, out, color);
     ScopedLogListener errors([&](LogLevel level, std::string_view message) {
         if (level == LogLevel::Error || level == LogLevel::Exception) {
