@@ -2,6 +2,8 @@
 
 namespace folio::Server {
 
-std::string_view ApplicationVersion() { return FOLIO_APP_VERSION; }
+std::string_view ApplicationVersion() {
+    return FOLIO_APP_VERSION;
+}
 
 }  // namespace folio::Server

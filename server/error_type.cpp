@@ -4,11 +4,16 @@ namespace folio::Server {
 
 std::string_view ErrorTypeName(ErrorType type) {
     switch (type) {
-        case ErrorType::Server: return "Server";
-        case ErrorType::User: return "User";
-        case ErrorType::Version: return "Version";
-        case ErrorType::FatalClient: return "FatalClient";
-        case ErrorType::Maintenance: return "Maintenance";
+        case ErrorType::Server:
+            return "Server";
+        case ErrorType::User:
+            return "User";
+        case ErrorType::Version:
+            return "Version";
+        case ErrorType::FatalClient:
+            return "FatalClient";
+        case ErrorType::Maintenance:
+            return "Maintenance";
     }
     return "Unknown";
 }

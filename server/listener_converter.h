@@ -25,7 +25,8 @@ public:
           converter_(std::move(converter)),
           container_(&container),
           callback_(std::move(callback)) {
-        handle_ = container.AddResponseListener(key_, [this](const Json& node) { OnResponse(node); });
+        handle_ =
+            container.AddResponseListener(key_, [this](const Json& node) { OnResponse(node); });
     }
     ~ListenerConverter() override { Dispose(); }
     ListenerConverter(const ListenerConverter&) = delete;

@@ -65,11 +65,11 @@ public:
 
 protected:
     std::shared_ptr<IProgressHandle> SendRequest(std::string type, RequestParameters parameters) {
-        return sender_.SendRequest(std::move(type), std::move(parameters),
-                                   [self = this->shared_from_this()](bool success,
-                                                                     const Json& node) {
-                                       self->OnResponse(success, node);
-                                   });
+        return sender_.SendRequest(
+            std::move(type), std::move(parameters),
+            [self = this->shared_from_this()](bool success, const Json& node) {
+                self->OnResponse(success, node);
+            });
     }
 
     // Turns the request's own record (null when the answer had none) into the value. A

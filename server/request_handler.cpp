@@ -44,7 +44,9 @@ RequestHandler::RequestHandler(std::shared_ptr<const RequestEndpoint> endpoint, 
       parameters_(std::move(parameters)),
       callback_(std::move(callback)) {}
 
-RequestHandler::~RequestHandler() { Cancel(); }
+RequestHandler::~RequestHandler() {
+    Cancel();
+}
 
 float RequestHandler::progress() const {
     if (isDone_) {

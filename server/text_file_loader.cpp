@@ -67,12 +67,12 @@ void TextFileLoader::Send() {
     if (request_ != nullptr) {
         return;
     }
-    request_ = http_.Get(url_, [this, alive = std::weak_ptr<int>(alive_)](
-                                   Platform::IHttpRequest& http) {
-        if (!alive.expired()) {
-            OnComplete(http);
-        }
-    });
+    request_ =
+        http_.Get(url_, [this, alive = std::weak_ptr<int>(alive_)](Platform::IHttpRequest& http) {
+            if (!alive.expired()) {
+                OnComplete(http);
+            }
+        });
 }
 
 void TextFileLoader::OnComplete(Platform::IHttpRequest& http) {

@@ -48,8 +48,8 @@ size_t Collect(char* data, size_t size, size_t count, void* body) {
 }
 
 void BM_PlainCurlLoop(benchmark::State& state) {
-    const std::string url = folio::Server::BuildRequestUrl(Server(state.range(0)).Url("/novels/request.php"),
-                                                           "0.1.0", "ping", Parameters());
+    const std::string url = folio::Server::BuildRequestUrl(
+        Server(state.range(0)).Url("/novels/request.php"), "0.1.0", "ping", Parameters());
     CURL* easy = curl_easy_init();
     std::string body;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -76,8 +76,8 @@ void BM_Channel(benchmark::State& state) {
     folio::Platform::CurlHttpClient http;
     folio::Engine::FrameLoop loop;
     loop.AddHook(folio::Engine::FramePhase::Http, [&http](float) { http.Poll(); });
-    folio::Server::ServerRequests requests(
-        http, {Server(state.range(0)).Url("/novels"), "0.1.0", {}});
+    folio::Server::ServerRequests requests(http,
+                                           {Server(state.range(0)).Url("/novels"), "0.1.0", {}});
     int answered = 0;
     uint64_t firstFrame = loop.frameCount();
     for (auto _ : state) {
@@ -90,8 +90,9 @@ void BM_Channel(benchmark::State& state) {
     // Let the last request's next-frame step run before the channel goes.
     loop.Tick(0.0f);
     state.SetItemsProcessed(state.iterations());
-    state.counters["frames_per_request"] = benchmark::Counter(
-        static_cast<double>(loop.frameCount() - firstFrame) / static_cast<double>(state.iterations()));
+    state.counters["frames_per_request"] =
+        benchmark::Counter(static_cast<double>(loop.frameCount() - firstFrame) /
+                           static_cast<double>(state.iterations()));
 }
 
 // Many requests queued in one frame: they still go one at a time, a frame apart.
@@ -99,13 +100,15 @@ void BM_ChannelQueued(benchmark::State& state) {
     folio::Platform::CurlHttpClient http;
     folio::Engine::FrameLoop loop;
     loop.AddHook(folio::Engine::FramePhase::Http, [&http](float) { http.Poll(); });
-    folio::Server::ServerRequests requests(http, {Server(state.range(0)).Url("/novels"), "0.1.0", {}});
+    folio::Server::ServerRequests requests(http,
+                                           {Server(state.range(0)).Url("/novels"), "0.1.0", {}});
     const auto batch = static_cast<int>(state.range(1));
     int answered = 0;
     for (auto _ : state) {
         const int target = answered + batch;
         for (int i = 0; i < batch; ++i) {
-            requests.SendRequest("ping", Parameters(), [&answered](bool, const Json&) { ++answered; });
+            requests.SendRequest("ping", Parameters(),
+                                 [&answered](bool, const Json&) { ++answered; });
         }
         while (answered < target) {
             loop.Tick(0.0f);

@@ -40,11 +40,16 @@ HttpResult Classify(CURLcode code) {
 
 std::string_view HttpResultName(HttpResult result) {
     switch (result) {
-        case HttpResult::InProgress: return "InProgress";
-        case HttpResult::Success: return "Success";
-        case HttpResult::ConnectionError: return "ConnectionError";
-        case HttpResult::ProtocolError: return "ProtocolError";
-        case HttpResult::DataProcessingError: return "DataProcessingError";
+        case HttpResult::InProgress:
+            return "InProgress";
+        case HttpResult::Success:
+            return "Success";
+        case HttpResult::ConnectionError:
+            return "ConnectionError";
+        case HttpResult::ProtocolError:
+            return "ProtocolError";
+        case HttpResult::DataProcessingError:
+            return "DataProcessingError";
     }
     return "Unknown";
 }
@@ -161,9 +166,9 @@ private:
     std::string ErrorText(CURLcode code) const {
         std::string detail = errorBuffer_;
         const size_t query = url_.find('?');
-        const bool echoesUrl = detail.find(url_) != std::string::npos ||
-                               (query != std::string::npos &&
-                                detail.find(url_.substr(query)) != std::string::npos);
+        const bool echoesUrl =
+            detail.find(url_) != std::string::npos ||
+            (query != std::string::npos && detail.find(url_.substr(query)) != std::string::npos);
         if (detail.empty() || echoesUrl) {
             return curl_easy_strerror(code);
         }

@@ -24,7 +24,9 @@
 
 namespace folio::testing {
 
-inline std::string MarkedTranslation(std::string_view key) { return "tr:" + std::string(key); }
+inline std::string MarkedTranslation(std::string_view key) {
+    return "tr:" + std::string(key);
+}
 
 inline std::string OwnRecordAnswer(const std::string& name) {
     return R"({"success":true,"result":{")" + name + R"(":{"name":")" + name + R"("}}})";

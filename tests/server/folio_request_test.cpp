@@ -47,12 +47,14 @@ protected:
 
 TEST_F(FolioRequestTest, PrintsListenersThenCallbacksForEveryRepeat) {
     server.Reply(200, R"({"success":true,"result":{"userinfo":{"uid":1},"ping":{"ok":true}}})");
-    const auto run = RunTool(Server() + R"(--listen userinfo --listen other --repeat 2 )"
-                             R"(--user '{"uid":"7"}' ping n=5 s=a\ b j='{"a":1}' q='"5"')");
+    const auto run =
+        RunTool(Server() + R"(--listen userinfo --listen other --repeat 2 )"
+                           R"(--user '{"uid":"7"}' ping n=5 s=a\ b j='{"a":1}' q='"5"')");
     EXPECT_EQ(run.status, 0);
-    const Json listener = Json::parse(R"({"event":"listener","key":"userinfo","record":{"uid":1}})");
-    const Json callback = Json::parse(
-        R"({"event":"callback","request":"ping","success":true,"record":{"ok":true}})");
+    const Json listener =
+        Json::parse(R"({"event":"listener","key":"userinfo","record":{"uid":1}})");
+    const Json callback =
+        Json::parse(R"({"event":"callback","request":"ping","success":true,"record":{"ok":true}})");
     EXPECT_EQ(run.lines, (std::vector<Json>{listener, callback, listener, callback}));
     ASSERT_EQ(server.hits(), 2u);
     const std::string target = server.targets()[0];
@@ -86,8 +88,9 @@ TEST(FolioRequest, GivesUpAfterItsTimeoutWhileWaitingForTheNetwork) {
         "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::FreePort()) + "/novels";
     const auto run = RunTool("--timeout 0.3 userinfo", "FOLIO_SERVER_URL='" + url + "'");
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.lines, std::vector<Json>{Json::parse(
-                             R"({"event":"waiting","text":"Waiting for connection"})")});
+    EXPECT_EQ(
+        run.lines,
+        std::vector<Json>{Json::parse(R"({"event":"waiting","text":"Waiting for connection"})")});
 }
 
 TEST(FolioRequest, RejectsBadUsage) {

@@ -53,9 +53,8 @@ public:
 class RequestBaseTest : public ::testing::Test {
 protected:
     RequestBaseTest() {
-        requests.onError.Add([this](ErrorType type, const Server::ErrorData&) {
-            errors.push_back(type);
-        });
+        requests.onError.Add(
+            [this](ErrorType type, const Server::ErrorData&) { errors.push_back(type); });
     }
 
     void Answer(const std::string& body) {
@@ -71,11 +70,10 @@ protected:
 
 TEST_F(RequestBaseTest, ATypedRequestHandsItsConvertedRecordOnceAndIsThenReleased) {
     std::vector<Profile> answers;
-    auto request = std::make_shared<ProfileRequest>(
-        requests, [&](bool success, const Profile& p) {
-            EXPECT_TRUE(success);
-            answers.push_back(p);
-        });
+    auto request = std::make_shared<ProfileRequest>(requests, [&](bool success, const Profile& p) {
+        EXPECT_TRUE(success);
+        answers.push_back(p);
+    });
     std::weak_ptr<ProfileRequest> alive = request;
     auto progress = request->Send("ann");
     request.reset();
@@ -102,11 +100,13 @@ TEST_F(RequestBaseTest, AFailedConversionIsAFatalClientErrorWithoutTheCallback) 
 
 TEST_F(RequestBaseTest, AnUntypedRequestReportsSuccessOrNothing) {
     std::vector<bool> answers;
-    std::make_shared<ForgetRequest>(requests, [&](bool success) { answers.push_back(success); })
-        ->Send();
+    std::make_shared<ForgetRequest>(requests, [&](bool success) {
+        answers.push_back(success);
+    })->Send();
     Answer(R"({"success":true})");
-    std::make_shared<ForgetRequest>(requests, [&](bool success) { answers.push_back(success); })
-        ->Send();
+    std::make_shared<ForgetRequest>(requests, [&](bool success) {
+        answers.push_back(success);
+    })->Send();
     Answer(R"({"success":false,"error":{"code":1,"message":"no"}})");
     EXPECT_EQ(answers, std::vector<bool>{true});
     EXPECT_EQ(errors, std::vector<ErrorType>{ErrorType::Server});

@@ -112,9 +112,8 @@ TEST_F(ChannelTest, PushedRecordsReachTheirListenersBeforeTheCallback) {
     Script("novels", {{200, R"({"success":true,"result":{"userinfo":{"uid":1},)"
                             R"("novels":{"novels":[]},"novel_info":{"key":"k"}}})"}});
     std::vector<std::string> order;
-    requests.AddResponseListener("userinfo", [&](const Json& r) {
-        order.push_back("userinfo " + r.dump());
-    });
+    requests.AddResponseListener("userinfo",
+                                 [&](const Json& r) { order.push_back("userinfo " + r.dump()); });
     requests.AddResponseListener("novels", [&](const Json&) { order.push_back("novels"); });
     requests.AddResponseListener("novels", [&](const Json&) { order.push_back("novels 2"); });
     requests.SendRequest("novels", nullptr, [&](bool success, const Json& node) {
@@ -126,7 +125,8 @@ TEST_F(ChannelTest, PushedRecordsReachTheirListenersBeforeTheCallback) {
 }
 
 TEST_F(ChannelTest, AnAnswerWithoutTheOwnRecordGivesTheCallbackNull) {
-    Script("novels", {{200, R"({"success":true,"result":{"userinfo":{}}})"}, {200, R"({"success":true})"}});
+    Script("novels",
+           {{200, R"({"success":true,"result":{"userinfo":{}}})"}, {200, R"({"success":true})"}});
     std::vector<RecordedCall> calls;
     requests.SendRequest("novels", nullptr, RecordInto(calls));
     requests.SendRequest("novels", nullptr, RecordInto(calls));
@@ -139,7 +139,8 @@ TEST_F(ChannelTest, AnAnswerWithoutTheOwnRecordGivesTheCallbackNull) {
 
 TEST_F(ChannelTest, RemovingOneListenerLeavesTheOthersOfItsKey) {
     std::vector<std::string> heard;
-    const auto gone = requests.AddResponseListener("ping", [&](const Json&) { heard.push_back("a"); });
+    const auto gone =
+        requests.AddResponseListener("ping", [&](const Json&) { heard.push_back("a"); });
     requests.AddResponseListener("ping", [&](const Json&) { heard.push_back("b"); });
     requests.RemoveResponseListener("ping", gone);
     requests.RemoveResponseListener("ping", gone);
@@ -174,7 +175,9 @@ struct ErrorCase {
     std::optional<std::string> warning;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class ChannelErrorTest : public ChannelTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -204,7 +207,8 @@ TEST_P(ChannelErrorTest, IsRaisedOnceWithoutTheCallbackAndTheQueueMovesOn) {
             warnings.push_back(line.message);
         }
     }
-    EXPECT_EQ(warnings, c.warning ? std::vector<std::string>{*c.warning} : std::vector<std::string>{});
+    EXPECT_EQ(warnings,
+              c.warning ? std::vector<std::string>{*c.warning} : std::vector<std::string>{});
     EXPECT_EQ(server.hits(), 2u);
 }
 
@@ -214,15 +218,16 @@ const auto MAINTENANCE_END =
 INSTANTIATE_TEST_SUITE_P(
     Envelopes, ChannelErrorTest,
     ::testing::Values(
-        ErrorCase{"User", R"({"success":false,"error":{"code":2,"message":"m"}})",
-                  ErrorType::User, ErrorData(std::string("m")), "Server error: m"},
-        ErrorCase{"Version",
-                  R"({"success":false,"error":{"code":3,"message":"old","link":"https://store/x"}})",
-                  ErrorType::Version, ErrorData(std::string("https://store/x")),
-                  "Server error: old"},
-        ErrorCase{"Maintenance",
-                  R"({"success":false,"error":{"code":5,"message":"later","end_time":"2027-01-31 00:00:00"}})",
-                  ErrorType::Maintenance, ErrorData(MAINTENANCE_END), "Server error: later"},
+        ErrorCase{"User", R"({"success":false,"error":{"code":2,"message":"m"}})", ErrorType::User,
+                  ErrorData(std::string("m")), "Server error: m"},
+        ErrorCase{
+            "Version",
+            R"({"success":false,"error":{"code":3,"message":"old","link":"https://store/x"}})",
+            ErrorType::Version, ErrorData(std::string("https://store/x")), "Server error: old"},
+        ErrorCase{
+            "Maintenance",
+            R"({"success":false,"error":{"code":5,"message":"later","end_time":"2027-01-31 00:00:00"}})",
+            ErrorType::Maintenance, ErrorData(MAINTENANCE_END), "Server error: later"},
         ErrorCase{"OtherCode", R"({"success":false,"error":{"code":7,"message":"boom"}})",
                   ErrorType::Server, ErrorData(std::string("boom")), "Server error: boom"},
         ErrorCase{"NoCode", R"({"success":false,"error":{"message":"boom"}})", ErrorType::Server,
@@ -237,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         ErrorCase{"NotAnObject", "[1,2]", ErrorType::FatalClient,
                   ErrorData(std::string("The answer is not a JSON object")), std::nullopt},
-        ErrorCase{"ResultNotAnObject", R"({"success":true,"result":[1]})",
-                  ErrorType::FatalClient,
+        ErrorCase{"ResultNotAnObject", R"({"success":true,"result":[1]})", ErrorType::FatalClient,
                   ErrorData(std::string("The answer's result is not an object")), std::nullopt},
         ErrorCase{"BadMaintenanceEnd",
                   R"({"success":false,"error":{"code":5,"message":"m","end_time":"soon"}})",
@@ -246,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.label; });
 
 TEST_F(ChannelTest, ResendsAreInvisibleToTheCaller) {
-    const ScriptedAnswer resendCode{200, R"({"success":false,"error":{"code":4,"message":"again"}})"};
+    const ScriptedAnswer resendCode{200,
+                                    R"({"success":false,"error":{"code":4,"message":"again"}})"};
     const struct {
         std::string label;
         std::vector<ScriptedAnswer> first;
@@ -285,9 +290,8 @@ TEST_F(ChannelTest, ResendsAreInvisibleToTheCaller) {
 }
 
 TEST_F(ChannelTest, ThrowingListenersAndCallbacksBecomeFatalClientErrors) {
-    requests.AddResponseListener("pushed", [](const Json&) {
-        throw std::runtime_error("listener could not convert");
-    });
+    requests.AddResponseListener(
+        "pushed", [](const Json&) { throw std::runtime_error("listener could not convert"); });
     Script("with_push", {{200, R"({"success":true,"result":{"pushed":{}}})"}});
     std::vector<RecordedCall> pushCalls;
     std::vector<RecordedCall> nextCalls;
@@ -327,8 +331,8 @@ TEST(ChannelReconnect, ARefusedConnectionIsRetriedUntilTheServerComesUp) {
     std::optional<LoopbackHttpServer> server;
     Platform::CurlHttpClient http;
     FrameDriver frames(http);
-    ServerRequests requests(
-        http, {"http://127.0.0.1:" + std::to_string(port) + "/novels", "1.2.3", &MarkedTranslation});
+    ServerRequests requests(http, {"http://127.0.0.1:" + std::to_string(port) + "/novels", "1.2.3",
+                                   &MarkedTranslation});
     int errors = 0;
     requests.onError.Add([&](ErrorType, const ErrorData&) { ++errors; });
     std::vector<Json> answers;

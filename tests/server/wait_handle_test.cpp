@@ -106,7 +106,8 @@ TEST_F(WaitHandleTest, ProgressFollowsTheTransferAndIsOneWhenDone) {
 
 TEST_F(WaitHandleTest, AnErrorEndsTheRequestNotDoneAndWithoutItsTransfer) {
     bool called = false;
-    auto handle = requests.SendRequest("userinfo", nullptr, [&](bool, const Json&) { called = true; });
+    auto handle =
+        requests.SendRequest("userinfo", nullptr, [&](bool, const Json&) { called = true; });
     http.Answer(R"({"success":false,"error":{"code":2,"message":"m"}})");
     frames.Tick();
     EXPECT_FALSE(called);

@@ -27,8 +27,7 @@ public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     // Port 0 picks a free port. `server` lets a test bring its own (an SSLServer).
-    explicit LoopbackHttpServer(int port = 0,
-                                std::unique_ptr<httplib::Server> server = nullptr)
+    explicit LoopbackHttpServer(int port = 0, std::unique_ptr<httplib::Server> server = nullptr)
         : server_(server ? std::move(server) : std::make_unique<httplib::Server>()) {
         server_->set_tcp_nodelay(true);
         // Stopping waits for idle kept-alive connections; keep that wait short.

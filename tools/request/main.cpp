@@ -48,9 +48,8 @@ int Run(const Arguments& args, const folio::Json& parameters) {
 
     int ended = 0;
     for (const std::string& key : args.listen) {
-        requests.AddResponseListener(key, [key](const Json& record) {
-            Print(Tools::ListenerLine(key, record));
-        });
+        requests.AddResponseListener(
+            key, [key](const Json& record) { Print(Tools::ListenerLine(key, record)); });
     }
     requests.onError.Add([&ended](Server::ErrorType type, const Server::ErrorData& data) {
         Print(Tools::ErrorLine(type, data));
@@ -67,10 +66,11 @@ int Run(const Arguments& args, const folio::Json& parameters) {
     });
 
     for (int i = 0; i < args.repeat; ++i) {
-        requests.SendRequest(args.type, parameters, [&ended, &args](bool success, const Json& node) {
-            Print(Tools::CallbackLine(args.type, success, node));
-            ++ended;
-        });
+        requests.SendRequest(args.type, parameters,
+                             [&ended, &args](bool success, const Json& node) {
+                                 Print(Tools::CallbackLine(args.type, success, node));
+                                 ++ended;
+                             });
     }
 
     const auto start = std::chrono::steady_clock::now();

@@ -13,7 +13,8 @@ std::optional<Json> TryParseJson(std::string_view text) {
     return value;
 }
 
-Json ParseRequestParameters(const std::optional<Json>& user, const std::vector<std::string>& pairs) {
+Json ParseRequestParameters(const std::optional<Json>& user,
+                            const std::vector<std::string>& pairs) {
     Json parameters = Json::object();
     if (user) {
         parameters["user"] = *user;
@@ -49,7 +50,8 @@ Json ListenerLine(const std::string& key, const Json& record) {
 }
 
 Json CallbackLine(const std::string& request, bool success, const Json& record) {
-    return Json{{"event", "callback"}, {"request", request}, {"success", success}, {"record", record}};
+    return Json{
+        {"event", "callback"}, {"request", request}, {"success", success}, {"record", record}};
 }
 
 Json ErrorLine(Server::ErrorType type, const Server::ErrorData& data) {
@@ -59,7 +61,8 @@ Json ErrorLine(Server::ErrorType type, const Server::ErrorData& data) {
     } else if (const auto* time = std::get_if<std::chrono::system_clock::time_point>(&data)) {
         text = FormatLocalIso8601(*time);
     }
-    return Json{{"event", "error"}, {"type", std::string(Server::ErrorTypeName(type))}, {"data", text}};
+    return Json{
+        {"event", "error"}, {"type", std::string(Server::ErrorTypeName(type))}, {"data", text}};
 }
 
 Json WaitingLine(const std::optional<std::string>& text) {

@@ -225,13 +225,13 @@ TEST(CurlHttpClientLifetime, DestroyingTheClientDropsItsTransfersSafely) {
 class CurlHttpClientTlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("folio-tls-" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("folio-tls-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         const std::string command =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
-            " -addext subjectAltName=IP:127.0.0.1 -keyout '" + (dir_ / "key.pem").string() +
-            "' -out '" + (dir_ / "cert.pem").string() + "' >/dev/null 2>&1";
+            " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            (dir_ / "key.pem").string() + "' -out '" + (dir_ / "cert.pem").string() +
+            "' >/dev/null 2>&1";
         haveCertificate_ = std::system(command.c_str()) == 0;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
