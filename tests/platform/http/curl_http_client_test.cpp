@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,14 @@ protected:
             } else if (path == "/slow") {
                 std::this_thread::sleep_for(150ms);
                 response.set_content("late", "text/plain");
+            } else if (path == "/trickle") {
+                // Four pieces of a known length, a little apart, so progress can be seen.
+                response.set_content_provider(400, "application/octet-stream",
+                                              [](size_t, size_t, httplib::DataSink& sink) {
+                                                  std::this_thread::sleep_for(10ms);
+                                                  sink.write(std::string(100, 'p').data(), 100);
+                                                  return true;
+                                              });
             } else if (path == "/set-cookie") {
                 response.set_header("Set-Cookie", "session=abc; Path=/");
             } else if (path == "/echo-cookie") {
@@ -142,6 +151,22 @@ TEST_F(CurlHttpClientTest, NothingIsSentOrCompletedOutsidePoll) {
     }
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(client.activeCount(), 0u);
+}
+
+TEST_F(CurlHttpClientTest, DownloadProgressMovesWhileTheBodyArrives) {
+    bool done = false;
+    auto request = client.Get(server.Url("/trickle"), [&](IHttpRequest&) { done = true; });
+    std::vector<float> seen;
+    ASSERT_TRUE(PollUntil(client, [&] {
+        seen.push_back(request->downloadProgress());
+        return done;
+    }));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(
+        std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0.0f && p < 1.0f; }));
+    EXPECT_EQ(request->uploadProgress(), 1.0f);
+    EXPECT_EQ(request->downloadProgress(), 1.0f);
+    EXPECT_EQ(request->text().size(), 400u);
 }
 
 TEST_F(CurlHttpClientTest, AbortedTransfersNeverComplete) {
