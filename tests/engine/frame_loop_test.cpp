@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/frame_timer.h"
 #include "engine/main_thread_queue.h"
 #include "engine/update_manager.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 
 namespace folio::Engine {
@@ -76,6 +78,18 @@ TEST(FrameLoop, AFailureEndsOnlyItsOwnCallback) {
         }
     }
     EXPECT_EQ(failures, (std::vector<std::string>{"action broke", "deferred broke", "hook broke"}));
+}
+
+TEST(FrameTimer, DeltasNeverGoBackwardsNorJumpPastTheLimit) {
+    testing::FakeClock clock;
+    FrameTimer timer(clock);
+    EXPECT_FLOAT_EQ(timer.NextDelta(), 0);
+    clock.Advance(std::chrono::milliseconds(16));
+    EXPECT_NEAR(timer.NextDelta(), 0.016f, 1e-6f);
+    clock.Advance(std::chrono::milliseconds(-500));  // the wall clock was set back
+    EXPECT_FLOAT_EQ(timer.NextDelta(), 0);
+    clock.Advance(std::chrono::minutes(5));  // back from the background
+    EXPECT_FLOAT_EQ(timer.NextDelta(), FrameTimer::MAX_DELTA);
 }
 
 TEST(UpdateManager, ACallMadeDuringAFrameRunsInTheNextFrameOnly) {

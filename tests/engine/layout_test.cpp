@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame_loop.h"
+#include "engine/image.h"
 #include "engine/label.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -118,6 +119,17 @@ TEST_F(LayoutTest, LabelMeasuresLinesAndCachesUntilSomethingChanges) {
     label.SetAutoSize(true, 4, 40);
     label.SetText("abcd");  // four characters in 50 x 96: width limits the size to 25
     EXPECT_FLOAT_EQ(label.fontSizeUsed(), 25);
+}
+
+TEST_F(LayoutTest, ImagesPreferTheirSpriteSizeAndCanKeepItsAspect) {
+    auto& image = group.AddComponent<Image>();
+    image.sprite = std::make_shared<Sprite>(Sprite{"gem", {100, 50}, nullptr});
+    EXPECT_FLOAT_EQ(image.preferredWidth(), 100);
+    EXPECT_EQ(image.drawRect(), (Rect{{-100, -150}, {200, 300}}));  // the whole 200 x 300 rectangle
+    image.preserveAspect = true;
+    EXPECT_EQ(image.drawRect(), (Rect{{-100, -50}, {200, 100}}));
+    image.SetFillAmount(1.5f);
+    EXPECT_FLOAT_EQ(image.fillAmount(), 1);
 }
 
 }  // namespace

@@ -103,6 +103,34 @@ TEST_F(PointerInputTest, TheFrontMostTargetWinsAndGroupsCanLetThePointerThrough)
     EXPECT_EQ(RaycastFrontMost(world, {75, 75}), &popup);
 }
 
+TEST_F(PointerInputTest, ControlGroupsMultiplyAlphaAndAndTheirFlagsDownTheTree) {
+    SceneObject& window = Box(root, "window", {{0, 0}, {400, 400}}, false);
+    SceneObject& panel = Box(window, "panel", {{0, 0}, {200, 200}}, false);
+    SceneObject& item = Box(panel, "item", {{0, 0}, {50, 50}});
+    auto& outer = window.AddComponent<CanvasGroup>();
+    auto& inner = panel.AddComponent<CanvasGroup>();
+    outer.SetAlpha(0.5f);
+    inner.SetAlpha(0.5f);
+    inner.SetInteractable(false);
+    GroupState state = EffectiveGroupState(item);
+    EXPECT_FLOAT_EQ(state.alpha, 0.25f);
+    EXPECT_FALSE(state.interactable);
+    EXPECT_TRUE(state.blocksRaycasts);
+
+    inner.SetEnabled(false);  // a disabled group has no say
+    outer.SetBlocksRaycasts(false);
+    state = EffectiveGroupState(item);
+    EXPECT_FLOAT_EQ(state.alpha, 0.5f);
+    EXPECT_TRUE(state.interactable);
+    EXPECT_FALSE(state.blocksRaycasts);
+
+    inner.SetEnabled(true);
+    inner.SetIgnoreParentGroups(true);  // the walk stops at it
+    state = EffectiveGroupState(item);
+    EXPECT_FLOAT_EQ(state.alpha, 0.5f);
+    EXPECT_TRUE(state.blocksRaycasts);
+}
+
 TEST_F(PointerInputTest, PressReleaseAndClickGoToTheNearestHandlers) {
     SceneObject& panel = Box(root, "panel", {{0, 0}, {300, 300}});
     panel.AddComponent<Spy>(calls, "panel");

@@ -43,6 +43,12 @@ TEST_F(TypingTest, AnEmptyTextIsPutInTheFirstStep) {
     EXPECT_EQ(seen, (std::vector<std::string>{""}));
 }
 
+TEST_F(TypingTest, ASpeedOfZeroOrLessShowsTheTextAtOnce) {
+    for (float speed : {0.0f, -5.0f}) {
+        EXPECT_EQ(Type("abc", speed, 0.05f), (std::vector<std::string>{"abc"})) << speed;
+    }
+}
+
 TEST_F(TypingTest, CountsCodePointsAndMarkupAndNeverCutsACharacter) {
     // "é" and "€" are several bytes each; the markup counts as typed characters.
     const auto seen = Type("é€<b>", 10, 0.1f);
