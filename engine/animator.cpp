@@ -69,51 +69,52 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     }
 }
 
-int32_t* Animator::FindValue(std::string_view name, AnimatorParameterType type, const char* operation) {
+std::optional<size_t> Animator::FindParameter(std::string_view name, AnimatorParameterType type,
+                                             const char* operation) const {
     if (controller_) {
         const auto& params = controller_->parameters();
         for (size_t i = 0; i < params.size(); ++i) {
             if (params[i].name == name && params[i].type == type) {
-                return &values_[i];
+                return i;
             }
         }
     }
     Log::Warning(std::string("Animator.") + operation + ": parameter '" + std::string(name) + "' does not exist on '" +
                  sceneObject().name() + "'");
-    return nullptr;
+    return std::nullopt;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (int32_t* v = FindValue(name, AnimatorParameterType::Bool, "SetBool")) {
-        *v = value ? 1 : 0;
+    if (auto i = FindParameter(name, AnimatorParameterType::Bool, "SetBool")) {
+        values_[*i] = value ? 1 : 0;
     }
 }
 
 bool Animator::GetBool(std::string_view name) const {
-    int32_t* v = const_cast<Animator*>(this)->FindValue(name, AnimatorParameterType::Bool, "GetBool");
-    return v != nullptr && *v != 0;
+    auto i = FindParameter(name, AnimatorParameterType::Bool, "GetBool");
+    return i && values_[*i] != 0;
 }
 
 void Animator::SetInteger(std::string_view name, int32_t value) {
-    if (int32_t* v = FindValue(name, AnimatorParameterType::Int, "SetInteger")) {
-        *v = value;
+    if (auto i = FindParameter(name, AnimatorParameterType::Int, "SetInteger")) {
+        values_[*i] = value;
     }
 }
 
 int32_t Animator::GetInteger(std::string_view name) const {
-    int32_t* v = const_cast<Animator*>(this)->FindValue(name, AnimatorParameterType::Int, "GetInteger");
-    return v != nullptr ? *v : 0;
+    auto i = FindParameter(name, AnimatorParameterType::Int, "GetInteger");
+    return i ? values_[*i] : 0;
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    if (int32_t* v = FindValue(name, AnimatorParameterType::Trigger, "SetTrigger")) {
-        *v = 1;
+    if (auto i = FindParameter(name, AnimatorParameterType::Trigger, "SetTrigger")) {
+        values_[*i] = 1;
     }
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    if (int32_t* v = FindValue(name, AnimatorParameterType::Trigger, "ResetTrigger")) {
-        *v = 0;
+    if (auto i = FindParameter(name, AnimatorParameterType::Trigger, "ResetTrigger")) {
+        values_[*i] = 0;
     }
 }
 

@@ -142,7 +142,8 @@ private:
         int index = -1;
         float time = 0;
     };
-    int32_t* FindValue(std::string_view name, AnimatorParameterType type, const char* operation);
+    // The parameter's slot in values_, or none (with a warning naming `operation`).
+    std::optional<size_t> FindParameter(std::string_view name, AnimatorParameterType type, const char* operation) const;
     AnimatorStateInfo Info(const Playing& p) const;
     bool Holds(const AnimatorTransition& transition, const Playing& from) const;
     void ConsumeTriggers(const AnimatorTransition& transition);

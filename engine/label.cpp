@@ -11,7 +11,7 @@ void Label::Invalidate() {
     unwrapped_.valid = false;
     wrapped_.valid = false;
     fitted_.valid = false;
-    fittedFor_[0] = -1;
+    fittedFor_.reset();
 }
 
 void Label::SetText(std::string_view text) {
@@ -74,8 +74,8 @@ float Label::fontSizeUsed() const {
         return fontSize_;
     }
     const Vec2 size = rectTransform().size();
-    const float inner[2] = {InnerWidth(), size.y - margins_.top - margins_.bottom};
-    if (fittedFor_[0] == inner[0] && fittedFor_[1] == inner[1] && fittedFor_[2] == 1) {
+    const Vec2 inner{InnerWidth(), size.y - margins_.top - margins_.bottom};
+    if (fittedFor_ == inner) {
         return fittedSize_;
     }
     // The largest whole size that fits, searched by halving; the minimum when none fits.
@@ -85,8 +85,8 @@ float Label::fontSizeUsed() const {
     Cache probe;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const TextMeasurement& m = Measure(probe, wrapping_ ? inner[0] : 0, static_cast<float>(mid));
-        if (m.height <= inner[1] && m.width <= inner[0]) {
+        const TextMeasurement& m = Measure(probe, wrapping_ ? inner.x : 0, static_cast<float>(mid));
+        if (m.height <= inner.y && m.width <= inner.x) {
             best = mid;
             lo = mid + 1;
         } else {
@@ -94,9 +94,7 @@ float Label::fontSizeUsed() const {
         }
         probe.valid = false;
     }
-    fittedFor_[0] = inner[0];
-    fittedFor_[1] = inner[1];
-    fittedFor_[2] = 1;
+    fittedFor_ = inner;
     fittedSize_ = static_cast<float>(best);
     return fittedSize_;
 }

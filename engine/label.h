@@ -2,6 +2,7 @@
 // A text label. Sizes and lines come from the world's ITextLayout and are cached until the
 // text, the style or the available width change, so an idle label measures nothing per frame.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,7 +64,8 @@ private:
     mutable Cache unwrapped_;
     mutable Cache wrapped_;
     mutable Cache fitted_;
-    mutable float fittedFor_[3] = {-1, -1, -1};
+    // The inner size the auto-size was found for.
+    mutable std::optional<Vec2> fittedFor_;
     mutable float fittedSize_ = 0;
 };
 

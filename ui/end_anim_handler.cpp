@@ -7,8 +7,8 @@
 
 namespace folio::UI {
 
-void EndAnimHandler::OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo& stateInfo) {
-    std::erase(usedStates, stateInfo.fullPathHash);
+void EndAnimHandler::OnStateEnter(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) {
+    std::erase(usedStates, UsedState{&animator, stateInfo.fullPathHash});
 }
 
 void EndAnimHandler::OnStateUpdate(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) {
@@ -22,10 +22,11 @@ void EndAnimHandler::OnStateExit(Engine::Animator& animator, const Engine::Anima
 }
 
 void EndAnimHandler::Report(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) {
-    if (std::find(usedStates.begin(), usedStates.end(), stateInfo.fullPathHash) != usedStates.end()) {
+    const UsedState used{&animator, stateInfo.fullPathHash};
+    if (std::find(usedStates.begin(), usedStates.end(), used) != usedStates.end()) {
         return;
     }
-    usedStates.push_back(stateInfo.fullPathHash);
+    usedStates.push_back(used);
     animator.sceneObject().ForEachComponent<IAnimationEndReceiver>(
         [&](IAnimationEndReceiver& receiver) { Engine::SafeCall([&] { receiver.OnAnimationEnd(stateInfo); }); });
 }

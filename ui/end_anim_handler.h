@@ -23,10 +23,15 @@ public:
     void OnStateUpdate(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) override;
     void OnStateExit(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo) override;
 
-    // Full-path hashes of the states whose end was reported since they were last entered.
-    // A handler shared by several animators keeps one set for all of them, as a state
-    // behaviour does.
-    std::vector<int32_t> usedStates;
+    // The states (full-path hashes) whose end was reported since they were last entered, per
+    // animator: a controller, and so its handlers, may serve several animators at once, and
+    // one object's state ending must not silence another's.
+    struct UsedState {
+        const Engine::Animator* animator;
+        int32_t fullPathHash;
+        friend bool operator==(const UsedState&, const UsedState&) = default;
+    };
+    std::vector<UsedState> usedStates;
 
 private:
     void Report(Engine::Animator& animator, const Engine::AnimatorStateInfo& stateInfo);

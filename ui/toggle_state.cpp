@@ -2,12 +2,16 @@
 
 namespace folio::Animation {
 
-void ToggleState::Play(std::function<void()> onAnimationEnd) {
+bool ToggleState::Play(std::function<void()> onAnimationEnd) {
+    if (alive_.expired()) {
+        return false;
+    }
     if (state_) {
         animatedObject->PlayOneShot(onTime, std::move(onAnimationEnd), onModifiers);
     } else {
         animatedObject->PlayOneShot(offTime, std::move(onAnimationEnd), offModifiers);
     }
+    return true;
 }
 
 void ToggleState::SetActive(bool state) {
@@ -29,8 +33,9 @@ void ToggleState::SetActive(bool state, std::function<void()> onAnimationEnd) {
 void ToggleState::ForceSetActive(bool state) {
     if (state != state_) {
         state_ = state;
-        Play(nullptr);
-        animatedObject->ForceComplete();
+        if (Play(nullptr)) {
+            animatedObject->ForceComplete();
+        }
     }
 }
 

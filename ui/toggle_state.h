@@ -14,7 +14,7 @@ public:
     ToggleState(AnimatedObject& target, float showTime, ModifierList showModifiers, float hideTime,
                 ModifierList hideModifiers)
         : onTime(showTime), onModifiers(std::move(showModifiers)), animatedObject(&target),
-          offModifiers(std::move(hideModifiers)), offTime(hideTime) {}
+          offModifiers(std::move(hideModifiers)), offTime(hideTime), alive_(target.LivenessToken()) {}
 
     bool isActive() const { return state_; }
     // For the same state nothing plays.
@@ -31,8 +31,10 @@ public:
     float offTime;
 
 private:
-    void Play(std::function<void()> onAnimationEnd);
+    // False (and nothing plays) once the animated object is destroyed.
+    bool Play(std::function<void()> onAnimationEnd);
     bool state_ = false;
+    std::weak_ptr<const void> alive_;
 };
 
 }  // namespace folio::Animation

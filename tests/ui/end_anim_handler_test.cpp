@@ -30,12 +30,12 @@ protected:
     Engine::Animator& animator = obj.AddComponent<Engine::Animator>();
     Receiver& receiver = obj.AddComponent<Receiver>();
 
+    std::shared_ptr<Engine::AnimatorController> controller = std::make_shared<Engine::AnimatorController>();
+
     EndAnimHandlerTest() {
         obj.AddComponent<Bystander>();  // has no OnAnimationEnd: passed over
-        auto controller = std::make_shared<Engine::AnimatorController>();
-        auto handler = std::make_shared<EndAnimHandler>();
         controller->AddState("Other", 1.0f, true);
-        controller->AddState("Shot", 0.3f, false).behaviours.push_back(handler);
+        controller->AddState("Shot", 0.3f, false).behaviours.push_back(std::make_shared<EndAnimHandler>());
         animator.SetController(controller);
     }
 };
@@ -62,6 +62,19 @@ TEST_F(EndAnimHandlerTest, AStateLeftEarlyReportsWhenLeft) {
     EXPECT_EQ(receiver.ends, (std::vector<std::string>{"Shot"}));
     Frames(3, 0.1f);
     EXPECT_EQ(receiver.ends.size(), 1u);
+}
+
+TEST_F(EndAnimHandlerTest, AnimatorsSharingAControllerReportEachTheirOwnEnds) {
+    Engine::SceneObject& twin = scene.CreateObject("twin");
+    auto& twinAnimator = twin.AddComponent<Engine::Animator>();
+    auto& twinReceiver = twin.AddComponent<Receiver>();
+    twinAnimator.SetController(controller);
+    // Both play the state at once; one ending must not silence the other.
+    animator.Play("Shot");
+    twinAnimator.Play("Shot");
+    Frames(4, 0.1f);
+    EXPECT_EQ(receiver.ends, (std::vector<std::string>{"Shot"}));
+    EXPECT_EQ(twinReceiver.ends, (std::vector<std::string>{"Shot"}));
 }
 
 }  // namespace
