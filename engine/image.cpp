@@ -6,10 +6,11 @@ namespace folio::Engine {
 
 Rect Image::drawRect() const {
     const Rect r = rectTransform().rect();
-    if (!preserveAspect || !sprite || sprite->size.x <= 0 || sprite->size.y <= 0 || r.size.x <= 0 || r.size.y <= 0) {
+    const std::shared_ptr<const Sprite>& shown = activeSprite();
+    if (!preserveAspect || !shown || shown->size.x <= 0 || shown->size.y <= 0 || r.size.x <= 0 || r.size.y <= 0) {
         return r;
     }
-    const float spriteAspect = sprite->size.x / sprite->size.y;
+    const float spriteAspect = shown->size.x / shown->size.y;
     Vec2 size = r.size;
     if (r.size.x / r.size.y > spriteAspect) {
         size.x = r.size.y * spriteAspect;

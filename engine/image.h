@@ -23,14 +23,17 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 class Image : public Graphic, public ILayoutElement {
 public:
     std::shared_ptr<const Sprite> sprite;
+    // Shown instead of `sprite` while set, leaving `sprite` as it was.
+    std::shared_ptr<const Sprite> overrideSprite;
+    const std::shared_ptr<const Sprite>& activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
     bool preserveAspect = false;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount) { fillAmount_ = Clamp01(amount); }
 
-    float preferredWidth() const override { return sprite ? sprite->size.x : 0; }
-    float preferredHeight() const override { return sprite ? sprite->size.y : 0; }
+    float preferredWidth() const override { return activeSprite() ? activeSprite()->size.x : 0; }
+    float preferredHeight() const override { return activeSprite() ? activeSprite()->size.y : 0; }
     // Where the sprite is drawn inside the rectangle (local space): the whole rectangle, or the
     // largest centred part with the sprite's aspect ratio when preserving it.
     Rect drawRect() const;

@@ -8,8 +8,12 @@ namespace folio::Engine {
 
 class SceneObject;
 
+enum class PointerButton { Left, Right, Middle };
+
 struct PointerEventData {
     int pointerId = 0;
+    // Touches are always Left, the primary button.
+    PointerButton button = PointerButton::Left;
     // Screen pixels, y up.
     Vec2 position;
     Vec2 pressPosition;
@@ -39,9 +43,13 @@ public:
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
 
+// Receives the drags of presses on it or below it. A drag begins on the move that carries the
+// pointer DRAG_THRESHOLD pixels from the press; that move is also the first OnDrag.
 class IDragHandler {
 public:
     virtual ~IDragHandler() = default;
+    // At the press: a drag may follow.
+    virtual void OnInitializePotentialDrag(const PointerEventData&) {}
     virtual void OnBeginDrag(const PointerEventData&) {}
     virtual void OnDrag(const PointerEventData& e) = 0;
     virtual void OnEndDrag(const PointerEventData&) {}

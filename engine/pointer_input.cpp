@@ -49,7 +49,9 @@ PointerInput::PointerInput(World& world, FrameLoop& loop) : world_(&world), loop
 
 PointerInput::~PointerInput() { loop_->RemoveHook(hook_); }
 
-void PointerInput::PointerDown(int id, Vec2 screen) { queue_.push_back({Kind::Down, id, screen}); }
+void PointerInput::PointerDown(int id, Vec2 screen, PointerButton button) {
+    queue_.push_back({Kind::Down, id, screen, button});
+}
 void PointerInput::PointerMove(int id, Vec2 screen) { queue_.push_back({Kind::Move, id, screen}); }
 void PointerInput::PointerUp(int id, Vec2 screen) { queue_.push_back({Kind::Up, id, screen}); }
 void PointerInput::PointerCancel(int id) { queue_.push_back({Kind::Cancel, id, {}}); }
@@ -105,6 +107,7 @@ void PointerInput::HandleDown(const Queued& e) {
     Pointer p;
     p.id = e.id;
     p.data.pointerId = e.id;
+    p.data.button = e.button;
     p.data.position = e.screen;
     p.data.pressPosition = e.screen;
     p.data.hit = RaycastFrontMost(*world_, e.screen);
@@ -115,9 +118,13 @@ void PointerInput::HandleDown(const Queued& e) {
     p.drag = target(FindHandler<IDragHandler>(p.data.hit));
     p.eligibleForClick = p.click.valid();
     pointers_.push_back(p);
+    const PointerEventData data = p.data;
+    Component* drag = p.drag.component;
     if (down != nullptr) {
-        const PointerEventData data = p.data;
         Send<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    }
+    if (drag != nullptr && !p.drag.alive.expired()) {
+        Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnInitializePotentialDrag(data); });
     }
 }
 

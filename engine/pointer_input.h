@@ -46,8 +46,9 @@ public:
 
     void SetCanvas(const Canvas* canvas) { canvas_ = canvas; }
 
-    // Any time on the main thread; dispatched in the next Input phase.
-    void PointerDown(int id, Vec2 screen);
+    // Any time on the main thread; dispatched in the next Input phase. A mouse reports the
+    // button it pressed; the pointer keeps it until released.
+    void PointerDown(int id, Vec2 screen, PointerButton button = PointerButton::Left);
     void PointerMove(int id, Vec2 screen);
     void PointerUp(int id, Vec2 screen);
     void PointerCancel(int id);
@@ -64,6 +65,7 @@ private:
         Kind kind;
         int id;
         Vec2 screen;
+        PointerButton button = PointerButton::Left;
     };
     // A component reached by an event, with the token that says it still exists.
     struct Target {

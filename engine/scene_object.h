@@ -80,6 +80,18 @@ public:
         }
         return nullptr;
     }
+    // This object's and its descendants' components of type T, depth first in drawing order;
+    // the inactive parts of the tree too when asked.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) {
+            return;
+        }
+        ForEachComponent<T>([&](T& c) { out.push_back(&c); });
+        for (const auto& child : children_) {
+            child->GetComponentsInChildren(out, includeInactive);
+        }
+    }
     template <class T, class F>
     void ForEachComponent(F&& f) const {
         for (size_t i = 0; i < components_.size(); ++i) {

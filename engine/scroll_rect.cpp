@@ -89,20 +89,19 @@ void ScrollRect::SetNormalizedPosition(Vec2 position) {
 }
 
 void ScrollRect::OnBeginDrag(const PointerEventData& e) {
-    // From the press, not from where the drag threshold was crossed, so the content keeps
-    // under the finger.
-    if (content == nullptr || !View().WorldToLocal(e.pressPosition, pointerStart_)) {
+    // Only the moves from here on count (not the press position), so a wrapper may feed the
+    // view a path of its own making.
+    if (e.button != PointerButton::Left || content == nullptr || !View().WorldToLocal(e.position, pointerStart_)) {
         return;
     }
     dragging_ = true;
     velocity_ = {};
     contentStart_ = content->anchoredPosition();
-    lastPointer_ = pointerStart_;
 }
 
 void ScrollRect::OnDrag(const PointerEventData& e) {
     Vec2 local;
-    if (!dragging_ || content == nullptr || !View().WorldToLocal(e.position, local)) {
+    if (!dragging_ || e.button != PointerButton::Left || content == nullptr || !View().WorldToLocal(e.position, local)) {
         return;
     }
     const Vec2 target = contentStart_ + (local - pointerStart_);
@@ -113,10 +112,19 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
         const Vec2 moved = content->anchoredPosition() - before;
         velocity_ = moved / dt;
     }
-    lastPointer_ = local;
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(const PointerEventData& e) {
+    if (e.button == PointerButton::Left) {
+        dragging_ = false;
+    }
+}
+
+void ScrollRect::OnInitializePotentialDrag(const PointerEventData& e) {
+    if (e.button == PointerButton::Left) {
+        StopMovement();
+    }
+}
 
 void ScrollRect::Update(float dt) {
     if (dragging_ || !inertia || content == nullptr || (velocity_.x == 0 && velocity_.y == 0)) {

@@ -32,6 +32,8 @@ public:
     Vec2 velocity() const { return velocity_; }
     void StopMovement() { velocity_ = {}; }
 
+    // Only the primary button scrolls. A press stops the glide.
+    void OnInitializePotentialDrag(const PointerEventData& e) override;
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
     void OnEndDrag(const PointerEventData& e) override;
@@ -57,7 +59,6 @@ private:
     Vec2 pointerStart_;
     Vec2 contentStart_;
     Vec2 velocity_;
-    Vec2 lastPointer_;
 };
 
 }  // namespace folio::Engine

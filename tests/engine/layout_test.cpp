@@ -128,6 +128,9 @@ TEST_F(LayoutTest, ImagesPreferTheirSpriteSizeAndCanKeepItsAspect) {
     EXPECT_EQ(image.drawRect(), (Rect{{-100, -150}, {200, 300}}));  // the whole 200 x 300 rectangle
     image.preserveAspect = true;
     EXPECT_EQ(image.drawRect(), (Rect{{-100, -50}, {200, 100}}));
+    image.overrideSprite = std::make_shared<Sprite>(Sprite{"tall", {50, 100}, nullptr});
+    EXPECT_EQ(image.drawRect(), (Rect{{-75, -150}, {150, 300}}));
+    EXPECT_FLOAT_EQ(image.preferredHeight(), 100);
     image.SetFillAmount(1.5f);
     EXPECT_FLOAT_EQ(image.fillAmount(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -266,7 +267,8 @@ TEST_F(PointerInputTest, ScrollViewDragsItsContentWithinBounds) {
     EXPECT_EQ(scroll.normalizedPosition(), (Vec2{0, 1}));  // at the top
 
     input.PointerDown(1, {100, 100});
-    input.PointerMove(1, {100, 400});  // drag up by 300
+    input.PointerMove(1, {100, 112});  // the drag begins here
+    input.PointerMove(1, {100, 412});  // and moves up by 300
     loop.Tick(0.016f);
     EXPECT_EQ(crt.anchoredPosition(), (Vec2{0, 300}));
     EXPECT_NEAR(scroll.normalizedPosition().y, 0.5f, 1e-5f);
@@ -278,6 +280,51 @@ TEST_F(PointerInputTest, ScrollViewDragsItsContentWithinBounds) {
 
     scroll.SetNormalizedPosition({0, 1});
     EXPECT_EQ(crt.anchoredPosition(), (Vec2{0, 0}));
+
+    // Other buttons do not scroll.
+    input.PointerDown(1, {100, 100}, PointerButton::Right);
+    input.PointerMove(1, {100, 112});
+    input.PointerMove(1, {100, 412});
+    input.PointerUp(1, {100, 412});
+    loop.Tick(0.016f);
+    EXPECT_EQ(crt.anchoredPosition(), (Vec2{0, 0}));
+}
+
+TEST_F(PointerInputTest, AScrollViewGlidesAfterADragUntilItSlowsOrHitsAnEnd) {
+    SceneObject& view = Box(root, "view", {{0, 0}, {200, 300}});
+    auto& scroll = view.AddComponent<ScrollRect>();
+    SceneObject& content = view.CreateChild("content");
+    RectTransform& crt = content.rectTransform();
+    crt.SetAnchors({0, 1}, {1, 1});
+    crt.SetPivot({0.5f, 1});
+    crt.SetSizeDelta({0, 3000});
+    scroll.content = &crt;
+    input.PointerDown(1, {100, 100});
+    input.PointerMove(1, {100, 112});
+    loop.Tick(0.1f);
+    input.PointerMove(1, {100, 142});  // 30 units in a 0.1 s frame: 300 per second
+    loop.Tick(0.1f);
+    input.PointerUp(1, {100, 142});
+    loop.Tick(0.1f);
+    EXPECT_NEAR(scroll.velocity().y, 300 * std::pow(0.135f, 0.1f), 1e-2f);
+    const float glided = crt.anchoredPosition().y;
+    EXPECT_GT(glided, 30.0f);
+    for (int i = 0; i < 100; ++i) {
+        loop.Tick(0.1f);
+    }
+    EXPECT_FLOAT_EQ(scroll.velocity().y, 0);
+    // A new press stops a glide at once.
+    scroll.SetNormalizedPosition({0, 1});
+    input.PointerDown(1, {100, 100});
+    input.PointerMove(1, {100, 112});
+    loop.Tick(0.1f);
+    input.PointerMove(1, {100, 152});
+    loop.Tick(0.1f);
+    input.PointerUp(1, {100, 152});
+    loop.Tick(0.1f);
+    input.PointerDown(1, {100, 100});
+    loop.Tick(0.1f);
+    EXPECT_FLOAT_EQ(scroll.velocity().y, 0);
 }
 
 }  // namespace

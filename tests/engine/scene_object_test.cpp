@@ -137,6 +137,25 @@ TEST_F(SceneObjectTest, AFailingCallbackEndsOnlyItself) {
     EXPECT_EQ(log.Lines()[0].message, "update broke");
 }
 
+TEST_F(SceneObjectTest, FindsComponentsBelowInDrawingOrderWithOrWithoutInactiveParts) {
+    SceneObject& root = scene.CreateObject("root");
+    SceneObject& first = root.CreateChild("first");
+    SceneObject& off = root.CreateChild("off");
+    SceneObject& deep = off.CreateChild("deep");
+    Recorder& a = Add(first, "a");
+    Recorder& b = Add(deep, "b");
+    Recorder& c = Add(root, "c");
+    off.SetActive(false);
+    std::vector<Recorder*> found;
+    root.GetComponentsInChildren(found, true);
+    EXPECT_EQ(found, (std::vector<Recorder*>{&c, &a, &b}));
+    found.clear();
+    root.GetComponentsInChildren(found, false);
+    EXPECT_EQ(found, (std::vector<Recorder*>{&c, &a}));
+    EXPECT_EQ(deep.GetComponentInParent<Recorder>(), &b);
+    EXPECT_EQ(off.GetComponentInParent<Recorder>(), &c);
+}
+
 TEST_F(SceneObjectTest, SiblingOrderMovesToTheEndOrTheTop) {
     SceneObject& root = scene.CreateObject("root");
     for (const char* name : {"a", "b", "c", "d"}) {
