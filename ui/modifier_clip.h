@@ -8,7 +8,7 @@ namespace folio::Animation {
 
 class ModifierClip : public Engine::IStateClip {
 public:
-    explicit ModifierClip(ModifierList modifiers) : modifiers(std::move(modifiers)) {}
+    explicit ModifierClip(ModifierList list) : modifiers(std::move(list)) {}
     void Init(Engine::SceneObject& obj, float length) override {
         for (auto& m : modifiers) {
             m->Init(obj, length);

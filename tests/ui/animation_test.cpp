@@ -7,7 +7,9 @@
 #include "tests/support/log_capture.h"
 #include "tests/ui/scene_fixture.h"
 #include "ui/animated_object.h"
+#include "engine/animator.h"
 #include "ui/animation_modifiers.h"
+#include "ui/modifier_clip.h"
 #include "ui/toggle_state.h"
 
 namespace folio::Animation {
@@ -114,6 +116,18 @@ TEST_F(AnimationTest, AModifierWithoutItsControlGroupLogsAndDoesNothing) {
     Frames(1, 0.1f);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST_F(AnimationTest, AnAnimatorStatePlaysTheSameModifiersOverItsLength) {
+    auto controller = std::make_shared<Engine::AnimatorController>();
+    controller->AddState("Show", 0.4f, false).clip = std::make_shared<ModifierClip>(ModifierList{std::make_shared<DisplayState>(true)});
+    auto& animator = window.AddComponent<Engine::Animator>();
+    animator.SetController(controller);
+    Frames(1, 0.1f);
+    EXPECT_NEAR(group.alpha(), 0.25f, 1e-5f);
+    Frames(5, 0.1f);  // past its length: held at the end
+    EXPECT_FLOAT_EQ(group.alpha(), 1);
+    EXPECT_TRUE(group.interactable());
 }
 
 }  // namespace
