@@ -31,6 +31,8 @@ public:
 
     // Seconds of frame time since the first Tick (the sum of the deltas).
     float time() const { return static_cast<float>(time_); }
+    // The same in double precision: timers compare against it for hours without drifting.
+    double preciseTime() const { return time_; }
     uint64_t frameCount() const { return frameCount_; }
     // The delta of the frame running or last run.
     float deltaTime() const { return deltaTime_; }

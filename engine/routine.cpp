@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "engine/frame_loop.h"
 
 namespace folio::Engine {
 
@@ -74,6 +75,10 @@ Routine RunInOrder(std::vector<Routine> routines) {
 }
 
 RoutineRunner::~RoutineRunner() { StopEverything(); }
+
+uint64_t RoutineRunner::frame() const { return source_ != nullptr ? source_->frameCount() : frame_; }
+double RoutineRunner::time() const { return source_ != nullptr ? source_->preciseTime() : time_; }
+float RoutineRunner::deltaTime() const { return source_ != nullptr ? source_->deltaTime() : dt_; }
 
 RoutineHandle RoutineRunner::Start(Component* owner, Routine routine) {
     if (!routine.valid() || routine.done()) {
@@ -168,7 +173,9 @@ void RoutineRunner::StopEverything() {
 }
 
 void RoutineRunner::Step(uint64_t frame, double time, float dt) {
-    BeginFrame(frame, time, dt);
+    frame_ = frame;
+    time_ = time;
+    dt_ = dt;
     ++busy_;
     // Routines started during the step had their first step already.
     const size_t count = tasks_.size();

@@ -23,6 +23,7 @@
 namespace folio::Engine {
 
 class Component;
+class FrameLoop;
 class RoutineRunner;
 struct RoutineTask;
 
@@ -140,16 +141,13 @@ public:
     // The Routines phase of a frame: `frame` is the frame number and `time` the frame time.
     void Step(uint64_t frame, double time, float dt);
 
-    uint64_t frame() const { return frame_; }
-    double time() const { return time_; }
-    float deltaTime() const { return dt_; }
-    // Must be told the frame as soon as it begins, so that a routine started before the
-    // Routines phase does not get resumed twice in its first frame.
-    void BeginFrame(uint64_t frame, double time, float dt) {
-        frame_ = frame;
-        time_ = time;
-        dt_ = dt;
-    }
+    // With a loop, the frame, time and delta are always the loop's current ones, so that a
+    // routine started in any phase before the Routines phase is not resumed twice in its first
+    // frame. Without one they are those of the last Step.
+    void SetFrameSource(const FrameLoop* loop) { source_ = loop; }
+    uint64_t frame() const;
+    double time() const;
+    float deltaTime() const;
 
 private:
     void Resume(RoutineTask& task);
@@ -157,6 +155,7 @@ private:
     RoutineTask* Find(uint64_t id) const;
     void Compact();
 
+    const FrameLoop* source_ = nullptr;
     std::vector<std::unique_ptr<RoutineTask>> tasks_;
     uint64_t nextId_ = 1;
     uint64_t frame_ = 0;

@@ -10,11 +10,7 @@
 namespace folio::Engine {
 
 World::World(FrameLoop& loop) : loop_(&loop) {
-    // Routines must know the frame from its start: one started in an Update runs its first
-    // step there and must not be resumed again by this frame's Routines phase.
-    hooks_.push_back(loop.AddHook(FramePhase::Input, [this](float dt) {
-        routines_.BeginFrame(loop_->frameCount(), loop_->time(), dt);
-    }));
+    routines_.SetFrameSource(&loop);
     hooks_.push_back(loop.AddHook(FramePhase::Components, [this](float dt) { RunUpdate(dt); }));
     hooks_.push_back(loop.AddHook(FramePhase::Routines, [this](float dt) { RunRoutines(dt); }));
     hooks_.push_back(loop.AddHook(FramePhase::Animation, [this](float dt) { RunAnimation(dt); }));
@@ -115,7 +111,7 @@ void World::RunUpdate(float dt) {
     Walk(UPDATE_LIST, [dt](Component& c) { c.Update(dt); });
 }
 
-void World::RunRoutines(float dt) { routines_.Step(loop_->frameCount(), loop_->time(), dt); }
+void World::RunRoutines(float dt) { routines_.Step(loop_->frameCount(), loop_->preciseTime(), dt); }
 
 void World::RunAnimation(float dt) {
     Walk(ANIMATION_LIST, [dt](Component& c) { c.AnimationUpdate(dt); });

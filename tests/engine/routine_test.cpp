@@ -118,6 +118,31 @@ TEST_F(RoutineTest, StartedDuringAFrameIsNotResumedAgainInThatFrame) {
     EXPECT_EQ(calls, (Calls{"x begins@1", "x ends@2"}));
 }
 
+Routine CountFrames(int* steps) {
+    for (;;) {
+        ++*steps;
+        co_await NextFrame();
+    }
+}
+
+TEST(RoutineRunner, ARoutineStartedByAnInputHandlerAddedBeforeTheWorldStepsOncePerFrame) {
+    FrameLoop loop;
+    Host* host = nullptr;
+    int steps = 0;
+    // The input hook runs before anything the world adds to the frame.
+    loop.AddHook(FramePhase::Input, [&](float) {
+        if (loop.frameCount() == 2) {
+            host->StartRoutine(CountFrames(&steps));
+        }
+    });
+    World world(loop);
+    host = &world.CreateScene("Test").CreateObject("host").AddComponent<Host>();
+    for (int i = 0; i < 4; ++i) {
+        loop.Tick(0.1f);
+    }
+    EXPECT_EQ(steps, 3);  // frames 2, 3 and 4
+}
+
 TEST_F(RoutineTest, WaitsForSecondsAConditionAndAnotherRoutine) {
     bool flag = false;
     RoutineHandle timer = host.StartRoutine(Timer(0.25f));  // 0.1 s frames: due at 0.3 s
