@@ -1,0 +1,171 @@
+#include "gameserver/game_server.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "core/log.h"
+#include "gameserver/content.h"
+#include "gameserver/content_path.h"
+#include "gameserver/request_dispatcher.h"
+#include "gameserver/schema.h"
+#include "gameserver/static_files.h"
+
+namespace folio::GameServer {
+
+namespace {
+
+constexpr const char* JSON_TYPE = "application/json; charset=utf-8";
+
+bool IsHostText(std::string_view host) {
+    if (host.empty() || host.size() > 255) {
+        return false;
+    }
+    for (const char c : host) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                             (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' ||
+                             c == '[' || c == ']';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsEndpoint(const httplib::Request& request) {
+    return request.target.find("/request.php") != std::string::npos;
+}
+
+}  // namespace
+
+struct GameServer::Impl {
+    explicit Impl(GameServerOptions given)
+        : options(std::move(given)),
+          content(LoadContent(options.contentDir)),
+          db(options.dbPath),
+          dispatcher(ServerState{db, content, options.clock ? *options.clock : Clock::System(),
+                                 options.serviceSecret}) {}
+
+    std::string BaseUrl(const httplib::Request& request) const {
+        if (options.publicUrl) {
+            return *options.publicUrl;
+        }
+        const std::string host = request.get_header_value("Host");
+        if (IsHostText(host)) {
+            return "http://" + host + BASE_PATH;
+        }
+        return "http://" + options.bind + ":" + std::to_string(boundPort) + BASE_PATH;
+    }
+
+    void ServeFile(const httplib::Request& request, httplib::Response& response) const {
+        const std::string relative = request.matches[1];
+        const auto path = ResolveContentPath(content.root, relative);
+        const auto type = path ? PublicFileType(path->filename().string()) : std::nullopt;
+        std::error_code error;
+        if (!type || !std::filesystem::is_regular_file(*path, error)) {
+            response.status = 404;
+            response.set_content("Not found", "text/plain");
+            return;
+        }
+        std::ifstream in(*path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        response.set_content(bytes.str(), type->c_str());
+    }
+
+    void Route() {
+        http.set_payload_max_length(64 * 1024);
+        http.set_read_timeout(10, 0);
+        http.Get(std::string(BASE_PATH) + "/request.php",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                     std::multimap<std::string, std::string> query(request.params.begin(),
+                                                                   request.params.end());
+                     response.set_content(dispatcher.Answer(query, BaseUrl(request)), JSON_TYPE);
+                 });
+        http.Get(std::string(BASE_PATH) + "/(.+)",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                     ServeFile(request, response);
+                 });
+        // The client resends any HTTP error at once and for ever; on the endpoint every
+        // failure must therefore be an envelope.
+        http.set_error_handler(httplib::Server::HandlerWithResponse(
+            [](const httplib::Request& request, httplib::Response& response) {
+            if (!IsEndpoint(request)) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            const std::string message =
+                response.status == 414
+                    ? "This request is too long for the server; a saved story this large "
+                      "cannot be stored"
+                    : "The server could not read this request";
+            response.status = 200;
+            response.set_content(RequestDispatcher::RefusalBody(2, message), JSON_TYPE);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+        http.set_exception_handler([](const httplib::Request& request, httplib::Response& response,
+                                      std::exception_ptr) {
+            if (IsEndpoint(request)) {
+                response.status = 200;
+                response.set_content(RequestDispatcher::RefusalBody(1, "Internal server error"),
+                                     JSON_TYPE);
+            } else {
+                response.status = 500;
+            }
+        });
+    }
+
+    GameServerOptions options;
+    Content content;
+    Database db;
+    RequestDispatcher dispatcher;
+    httplib::Server http;
+    std::thread thread;
+    int boundPort = 0;
+};
+
+GameServer::GameServer(GameServerOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {
+    PrepareDatabase(impl_->db);
+    impl_->Route();
+}
+
+GameServer::~GameServer() { Stop(); }
+
+void GameServer::Start() {
+    Impl& impl = *impl_;
+    if (impl.options.port == 0) {
+        impl.boundPort = impl.http.bind_to_any_port(impl.options.bind);
+    } else if (impl.http.bind_to_port(impl.options.bind, impl.options.port)) {
+        impl.boundPort = impl.options.port;
+    } else {
+        impl.boundPort = -1;
+    }
+    if (impl.boundPort <= 0) {
+        throw std::runtime_error("Cannot listen on " + impl.options.bind + ":" +
+                                 std::to_string(impl.options.port));
+    }
+    impl.thread = std::thread([&impl] { impl.http.listen_after_bind(); });
+    // A Stop() that came before the loop runs would be lost and leave the thread listening.
+    while (!impl.http.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Log::Info("folio-server serves " + impl.content.root.string() + " at " + serverUri());
+}
+
+void GameServer::Stop() {
+    if (impl_ && impl_->thread.joinable()) {
+        impl_->http.stop();
+        impl_->thread.join();
+    }
+}
+
+int GameServer::port() const { return impl_->boundPort; }
+
+std::string GameServer::serverUri() const {
+    return "http://" + impl_->options.bind + ":" + std::to_string(impl_->boundPort) + BASE_PATH;
+}
+
+}  // namespace folio::GameServer

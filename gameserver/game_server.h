@@ -1,0 +1,53 @@
+#pragma once
+// folio-server as an object: loads the content folder, opens the database, and serves the
+// request endpoint "<base>/request.php" and the content files under "<base>/" over HTTP,
+// where <base> is "/novels". The reader embeds it on 127.0.0.1 with port 0; the program
+// runs it with its flags.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+
+namespace folio::GameServer {
+
+struct GameServerOptions {
+    std::filesystem::path contentDir;
+    std::string dbPath;
+    std::string bind = "127.0.0.1";
+    int port = 0;  // 0: any free port
+    // Secret that platform identity tokens are signed with; none disables platform sign-in.
+    std::optional<std::string> serviceSecret;
+    // The base URL written into records ("https://example.org/novels"); by default it is
+    // made from the Host the client asked for.
+    std::optional<std::string> publicUrl;
+    const Clock* clock = nullptr;  // the system clock when none
+};
+
+class GameServer {
+public:
+    // Loads the content and opens the database; throws ContentError or DatabaseError.
+    explicit GameServer(GameServerOptions options);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Binds and serves on a thread of its own; throws std::runtime_error when it cannot bind.
+    void Start();
+    // Stops serving and waits for the requests in flight. Safe to call twice.
+    void Stop();
+
+    int port() const;
+    // "http://<bind>:<port>/novels", what a client's server setting is.
+    std::string serverUri() const;
+
+    static constexpr const char* BASE_PATH = "/novels";
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace folio::GameServer
