@@ -25,9 +25,11 @@ std::optional<std::string> ReadString(const Json& node, std::string_view key) {
 
 int64_t ReadInt(const Json& node, std::string_view key) {
     const Json* member = FindMember(node, key);
-    if (member == nullptr) {
-        return 0;
-    }
+    return member == nullptr ? 0 : NodeInt(*member);
+}
+
+int64_t NodeInt(const Json& node) {
+    const Json* member = &node;
     if (member->is_number_integer()) {
         return member->get<int64_t>();
     }

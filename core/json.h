@@ -22,6 +22,8 @@ std::optional<std::string> ReadString(const Json& node, std::string_view key);
 // An integer member; a number with a fraction is truncated; a string holding an integer is
 // parsed; anything else (missing included) is 0.
 int64_t ReadInt(const Json& node, std::string_view key);
+// The same reading for a node itself.
+int64_t NodeInt(const Json& node);
 // A boolean member; a number is true when not 0; the strings "true"/"1" are true; else false.
 bool ReadBool(const Json& node, std::string_view key);
 
