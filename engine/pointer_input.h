@@ -35,6 +35,7 @@ struct Touch {
     Vec2 deltaPosition;
 };
 
+// Lives inside the lifetime of its world and frame loop.
 class PointerInput {
 public:
     static constexpr float DRAG_THRESHOLD = 10;

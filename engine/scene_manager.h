@@ -33,6 +33,7 @@ private:
     bool failed_ = false;
 };
 
+// Lives inside the lifetime of its world and frame loop.
 class SceneManager {
 public:
     using Builder = std::function<void(Scene&)>;

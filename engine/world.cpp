@@ -75,7 +75,8 @@ void World::RemoveTicks(Component& component) {
             lists_[list].items[static_cast<size_t>(component.tickSlot_[list])] = nullptr;
             lists_[list].hasHoles = true;
             component.tickSlot_[list] = -1;
-            CompactList(list);
+            // The hole closes after the next walk of the list: unloading a big scene would
+            // otherwise shift the whole list once per component.
         }
     }
 }
@@ -135,6 +136,7 @@ void World::RunLayout() {
             SafeCall([c] { c->LayoutUpdate(); });
         }
     }
+    CompactList(LAYOUT_LIST);
 }
 
 void World::QueueDestroy(SceneObject& object) { pendingDestroy_.push_back(&object); }

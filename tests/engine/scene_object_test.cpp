@@ -111,6 +111,23 @@ TEST_F(SceneObjectTest, DisabledComponentsAreNotUpdatedAndAddedOnesStartNextFram
     EXPECT_EQ(Take(), (Calls{"a.OnDisable", "b.Update"}));
 }
 
+TEST_F(SceneObjectTest, AComponentSwitchedOffAndOnAgainUpdatesOncePerFrame) {
+    SceneObject& o = scene.CreateObject("o");
+    Recorder& a = Add(o, "a");
+    Add(o, "b");
+    Take();
+    a.SetEnabled(false);
+    a.SetEnabled(true);
+    loop.Tick(0.1f);
+    // Updates follow the order of enabling: a came back after b.
+    EXPECT_EQ(Take(), (Calls{"a.OnDisable", "a.OnEnable", "b.Update", "a.Update"}));
+    o.SetActive(false);
+    o.SetActive(true);
+    Take();
+    loop.Tick(0.1f);
+    EXPECT_EQ(Take(), (Calls{"a.Update", "b.Update"}));
+}
+
 TEST_F(SceneObjectTest, DestroyingParentAndChildInOneFrameTearsDownEachOnce) {
     SceneObject& parent = scene.CreateObject("parent");
     SceneObject& child = parent.CreateChild("child");
