@@ -4,31 +4,17 @@
 
 #include "core/text.h"
 #include "engine/label.h"
+#include "engine/text_index.h"
 
 namespace folio::Engine {
 namespace {
 
 // `text` cut to at most `limit` code points (0 keeps everything).
-std::string_view Limit(std::string_view text, size_t limit) {
-    if (limit == 0) {
-        return text;
-    }
-    size_t at = 0;
-    for (size_t i = 0; i < limit && at < text.size(); ++i) {
-        at += folio::text::DecodeAt(text, at).length;
-    }
-    return text.substr(0, at);
-}
+std::string_view Limit(std::string_view text, size_t limit) { return limit == 0 ? text : CodePointPrefix(text, limit); }
 
 }  // namespace
 
-size_t InputField::ByteOffset(size_t codePoints) const {
-    size_t at = 0;
-    for (size_t i = 0; i < codePoints && at < text_.size(); ++i) {
-        at += folio::text::DecodeAt(text_, at).length;
-    }
-    return at;
-}
+size_t InputField::ByteOffset(size_t codePoints) const { return CodePointPrefix(text_, codePoints).size(); }
 
 void InputField::Refresh() {
     if (textComponent != nullptr) {
@@ -94,8 +80,9 @@ void InputField::InsertText(std::string_view typed) {
         accepted.append(typed.substr(at, cp.length));
         at += cp.length;
     }
-    const size_t room = characterLimit == 0 ? accepted.size() : characterLimit - std::min(characterLimit, folio::text::CodePointCount(text_));
-    const std::string_view fitting = characterLimit == 0 ? std::string_view(accepted) : Limit(accepted, room);
+    const size_t used = folio::text::CodePointCount(text_);
+    const std::string_view fitting =
+        characterLimit == 0 ? std::string_view(accepted) : CodePointPrefix(accepted, characterLimit - std::min(characterLimit, used));
     if (fitting.empty()) {
         return;
     }
