@@ -187,6 +187,12 @@ void Animator::Enter(int index, float normalizedTime, float fadeDuration) {
         SafeCall([&] { state.clip->Init(sceneObject(), state.length); });
     }
     if (fadeDuration > 0 && current_.index >= 0) {
+        // A cross-fade interrupting another: the state it was fading to leaves unfinished.
+        if (next_.index >= 0) {
+            const Playing dropped = next_;
+            next_ = {};
+            Notify(Note::Exit, dropped);
+        }
         next_ = entering;
         fadeDuration_ = fadeDuration;
         fadeElapsed_ = 0;

@@ -122,6 +122,14 @@ TEST_F(AnimatorTest, ATriggerIsConsumedAndACrossFadeUpdatesBothStatesUntilItEnds
     EXPECT_EQ(Take(), (Calls{"update Idle 1"}));
 }
 
+TEST_F(AnimatorTest, ACrossFadeInterruptedByAnotherLetsTheStateItWasFadingToLeave) {
+    Frames(1);
+    animator.CrossFade("Show", 0.5f);
+    animator.CrossFade("Hide", 0.2f);
+    EXPECT_EQ(Take(), (Calls{"enter Idle", "update Idle 1", "enter Show", "exit Show", "enter Hide"}));
+    EXPECT_TRUE(animator.GetNextAnimatorStateInfo()->IsName("Hide"));
+}
+
 TEST_F(AnimatorTest, AnyStateTransitionsFireFromEveryStateButNeverRestartTheirTarget) {
     animator.SetBool("visible", true);  // keeps Show from moving on by itself
     animator.Play("Hide");
