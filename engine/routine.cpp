@@ -66,11 +66,7 @@ void WaitFor::await_suspend(Routine::Handle h) noexcept {
 
 Routine RunInOrder(std::vector<Routine> routines) {
     for (auto& routine : routines) {
-        try {
-            co_await std::move(routine);
-        } catch (...) {
-            Log::Exception(std::current_exception());
-        }
+        co_await std::move(routine);
     }
 }
 

@@ -212,8 +212,9 @@ struct WaitFor {
     void await_resume() const noexcept {}
 };
 
-// Runs the routines one at a time, in order, each to its end. A failing one ends only itself
-// (its failure goes to the log) and the next one starts.
+// Runs the routines one at a time, in order, each to its end. A failure ends the list there
+// (the rest does not run) and goes on to whatever awaits it, like any nested routine: a step
+// that depends on its preparations never runs after one of them failed.
 Routine RunInOrder(std::vector<Routine> routines);
 
 }  // namespace folio::Engine

@@ -169,7 +169,7 @@ TEST_F(RoutineTest, NestedRoutinesRunInsideTheirCallerAndListsRunInOrder) {
 
 TEST_F(RoutineTest, AFailureEndsOnlyItsRoutineAndReachesTheLog) {
     testing::LogCapture log;
-    // In a list, the next item still runs; a bare routine just ends; others keep going.
+    // A failing item ends its list (the rest does not run); other routines keep going.
     std::vector<Routine> list;
     list.push_back(Failing("first"));
     list.push_back(Steps("second", 0));
@@ -177,8 +177,7 @@ TEST_F(RoutineTest, AFailureEndsOnlyItsRoutineAndReachesTheLog) {
     host.StartRoutine(Failing("alone"));
     host.StartRoutine(Steps("unaffected", 2));
     Frames(3);
-    EXPECT_EQ(calls, (Calls{"first@0", "alone@0", "unaffected begins@0", "second begins@1", "second ends@1",
-                            "unaffected ends@2"}));
+    EXPECT_EQ(calls, (Calls{"first@0", "alone@0", "unaffected begins@0", "unaffected ends@2"}));
     std::vector<std::string> failures;
     for (const auto& line : log.Lines()) {
         failures.push_back(line.message);
