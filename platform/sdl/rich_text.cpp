@@ -1,0 +1,201 @@
+#include "platform/sdl/rich_text.h"
+
+#include <array>
+#include <utility>
+
+#include "core/text.h"
+
+namespace folio::Platform {
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        return v.substr(1, v.size() - 2);
+    }
+    return v;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, bool rich) : text_(text), rich_(rich) { out_.styles.push_back({}); }
+
+    ParsedText Run() {
+        size_t at = 0;
+        while (at < text_.size()) {
+            const auto cp = folio::text::DecodeAt(text_, at);
+            const size_t length = cp.length == 0 ? 1 : cp.length;
+            if (rich_ && cp.value == '<') {
+                const size_t close = text_.find('>', at);
+                if (close != std::string_view::npos && Tag(text_.substr(at + 1, close - at - 1))) {
+                    Emit(pendingKind_, at, close + 1 - at);
+                    at = close + 1;
+                    continue;
+                }
+            }
+            PieceKind kind = PieceKind::Text;
+            if (cp.value == ' ' || cp.value == '\t') {
+                kind = PieceKind::Space;
+            } else if (cp.value == '\n') {
+                kind = PieceKind::Break;
+            } else if (cp.value == '\r') {
+                kind = PieceKind::Markup;
+            }
+            AddCharacter(kind, at, length);
+            at += length;
+        }
+        out_.characterCount = index_;
+        return std::move(out_);
+    }
+
+private:
+    // Characters of one kind and style join the piece before them.
+    void AddCharacter(PieceKind kind, size_t at, size_t length) {
+        if ((kind == PieceKind::Text || kind == PieceKind::Space) && !out_.pieces.empty()) {
+            Piece& last = out_.pieces.back();
+            if (last.kind == kind && last.style == style_ && last.byteOffset + last.byteLength == at) {
+                last.byteLength += static_cast<uint32_t>(length);
+                last.characterCount += 1;
+                index_ += 1;
+                return;
+            }
+        }
+        Piece p;
+        p.kind = kind;
+        p.byteOffset = static_cast<uint32_t>(at);
+        p.byteLength = static_cast<uint32_t>(length);
+        p.firstCharacter = static_cast<uint32_t>(index_);
+        p.characterCount = 1;
+        p.style = style_;
+        out_.pieces.push_back(p);
+        index_ += 1;
+    }
+
+    void Emit(PieceKind kind, size_t at, size_t length) {
+        Piece p;
+        p.kind = kind;
+        p.byteOffset = static_cast<uint32_t>(at);
+        p.byteLength = static_cast<uint32_t>(length);
+        p.firstCharacter = static_cast<uint32_t>(index_);
+        p.characterCount = static_cast<uint32_t>(folio::text::CodePointCount(text_.substr(at, length)));
+        p.style = style_;
+        p.sprite = pendingSprite_;
+        out_.pieces.push_back(p);
+        index_ += p.characterCount;
+    }
+
+    // Applies a tag; false when it is not one we know (then it is text).
+    bool Tag(std::string_view body) {
+        pendingKind_ = PieceKind::Markup;
+        pendingSprite_ = -1;
+        RichStyle next = current_;
+        if (body == "b") {
+            next.bold = true;
+            boldDepth_++;
+        } else if (body == "/b") {
+            boldDepth_ = boldDepth_ > 0 ? boldDepth_ - 1 : 0;
+            next.bold = boldDepth_ > 0;
+        } else if (body == "i") {
+            next.italic = true;
+            italicDepth_++;
+        } else if (body == "/i") {
+            italicDepth_ = italicDepth_ > 0 ? italicDepth_ - 1 : 0;
+            next.italic = italicDepth_ > 0;
+        } else if (body.starts_with("color=")) {
+            const auto color = ParseColor(Unquote(body.substr(6)));
+            if (!color) {
+                return false;
+            }
+            colors_.push_back(current_.color);
+            next.color = color;
+        } else if (body == "/color") {
+            if (!colors_.empty()) {
+                next.color = colors_.back();
+                colors_.pop_back();
+            } else {
+                next.color.reset();
+            }
+        } else if (body.starts_with("sprite=")) {
+            const auto n = folio::text::ParseInt32(Unquote(body.substr(7)));
+            if (!n || *n < 0) {
+                return false;
+            }
+            pendingKind_ = PieceKind::Sprite;
+            pendingSprite_ = *n;
+        } else {
+            return false;
+        }
+        if (!(next == current_)) {
+            current_ = next;
+            style_ = StyleIndex(next);
+        }
+        return true;
+    }
+
+    uint16_t StyleIndex(const RichStyle& s) {
+        for (size_t i = 0; i < out_.styles.size(); ++i) {
+            if (out_.styles[i] == s) {
+                return static_cast<uint16_t>(i);
+            }
+        }
+        out_.styles.push_back(s);
+        return static_cast<uint16_t>(out_.styles.size() - 1);
+    }
+
+    std::string_view text_;
+    bool rich_;
+    ParsedText out_;
+    RichStyle current_;
+    uint16_t style_ = 0;
+    size_t index_ = 0;
+    int boldDepth_ = 0;
+    int italicDepth_ = 0;
+    std::vector<std::optional<Engine::Color>> colors_;
+    PieceKind pendingKind_ = PieceKind::Markup;
+    int32_t pendingSprite_ = -1;
+};
+
+}  // namespace
+
+std::optional<Engine::Color> ParseColor(std::string_view v) {
+    if (v.starts_with('#')) {
+        v.remove_prefix(1);
+        std::array<int, 8> d{};
+        for (size_t i = 0; i < v.size() && i < d.size(); ++i) {
+            d[i] = HexDigit(v[i]);
+            if (d[i] < 0) {
+                return std::nullopt;
+            }
+        }
+        auto pair = [&](size_t i) { return static_cast<float>(d[i] * 16 + d[i + 1]) / 255.0f; };
+        auto single = [&](size_t i) { return static_cast<float>(d[i] * 17) / 255.0f; };
+        switch (v.size()) {
+            case 3: return Engine::Color{single(0), single(1), single(2), 1};
+            case 4: return Engine::Color{single(0), single(1), single(2), single(3)};
+            case 6: return Engine::Color{pair(0), pair(2), pair(4), 1};
+            case 8: return Engine::Color{pair(0), pair(2), pair(4), pair(6)};
+            default: return std::nullopt;
+        }
+    }
+    static constexpr std::pair<std::string_view, Engine::Color> NAMED[] = {
+        {"white", {1, 1, 1, 1}},     {"black", {0, 0, 0, 1}},       {"red", {1, 0, 0, 1}},
+        {"green", {0, 1, 0, 1}},     {"blue", {0, 0, 1, 1}},        {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.5f, 0, 1}}, {"purple", {0.63f, 0.13f, 0.94f, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+    };
+    for (const auto& [name, color] : NAMED) {
+        if (folio::text::EqualsIgnoreCase(v, name)) {
+            return color;
+        }
+    }
+    return std::nullopt;
+}
+
+ParsedText ParseRichText(std::string_view text, bool richText) { return Parser(text, richText).Run(); }
+
+}  // namespace folio::Platform

@@ -1,0 +1,454 @@
+#include "platform/sdl/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/log.h"
+#include "engine/canvas_group.h"
+#include "engine/image.h"
+#include "engine/label.h"
+#include "engine/rect_transform.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "engine/scroll_rect.h"
+#include "engine/world.h"
+
+namespace folio::Platform {
+namespace {
+
+using Engine::Affine;
+using Engine::Color;
+using Engine::Rect;
+using Engine::Vec2;
+
+// Labels not drawn for this many frames give their textures back.
+constexpr uint64_t LABEL_IDLE_FRAMES = 120;
+// While a label's scale keeps changing (a window zooming in) its texture is stretched and
+// redrawn sharp at most this often.
+constexpr uint64_t RESCALE_INTERVAL = 8;
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Engine::Clamp01(v) * 255.0f)); }
+
+uint32_t PackRgb(Color c) {
+    return (static_cast<uint32_t>(ToByte(c.r)) << 16) | (static_cast<uint32_t>(ToByte(c.g)) << 8) | ToByte(c.b);
+}
+
+bool AxisAligned(const Affine& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
+
+SDL_Color ToSdl(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+// Fractions of the free space left of and below the text block for each alignment.
+float HorizontalFraction(Engine::TextAnchor a) {
+    switch (a) {
+        case Engine::TextAnchor::UpperCenter:
+        case Engine::TextAnchor::MiddleCenter:
+        case Engine::TextAnchor::LowerCenter: return 0.5f;
+        case Engine::TextAnchor::UpperRight:
+        case Engine::TextAnchor::MiddleRight:
+        case Engine::TextAnchor::LowerRight: return 1.0f;
+        default: return 0.0f;
+    }
+}
+float TopFraction(Engine::TextAnchor a) {
+    switch (a) {
+        case Engine::TextAnchor::MiddleLeft:
+        case Engine::TextAnchor::MiddleCenter:
+        case Engine::TextAnchor::MiddleRight: return 0.5f;
+        case Engine::TextAnchor::LowerLeft:
+        case Engine::TextAnchor::LowerCenter:
+        case Engine::TextAnchor::LowerRight: return 1.0f;
+        default: return 0.0f;
+    }
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const TtfTextLayout& text) : renderer_(renderer), text_(&text) {}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [label, entry] : labels_) {
+        if (entry.texture != nullptr) {
+            SDL_DestroyTexture(entry.texture);
+        }
+    }
+}
+
+void SceneRenderer::Draw(const Engine::World& world) {
+    ++frame_;
+    stats_ = {};
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    outputHeight_ = static_cast<float>(h);
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Color clear = ToSdl(clearColor);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    for (size_t s = 0; s < world.sceneCount(); ++s) {
+        const Engine::Scene& scene = world.GetScene(s);
+        for (size_t r = 0; r < scene.rootCount(); ++r) {
+            Visit(scene.GetRoot(r), 1.0f);
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ % 60 == 0) {
+        Sweep();
+    }
+}
+
+void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    if (object.HasRole(Engine::SceneObject::HAS_CANVAS_GROUP)) {
+        float own = 1;
+        bool ignoreParents = false;
+        object.ForEachComponent<Engine::CanvasGroup>([&](const Engine::CanvasGroup& g) {
+            if (g.enabled()) {
+                own *= g.alpha();
+                ignoreParents = ignoreParents || g.ignoreParentGroups();
+            }
+        });
+        alpha = (ignoreParents ? 1.0f : alpha) * own;
+    }
+    // Nothing under a fully transparent group can show.
+    if (alpha <= 0) {
+        return;
+    }
+    if (object.HasRole(Engine::SceneObject::HAS_GRAPHIC)) {
+        const Affine toWorld = object.rectTransform().localToWorld();
+        object.ForEachComponent<Engine::Graphic>([&](const Engine::Graphic& g) {
+            if (!g.enabled()) {
+                return;
+            }
+            if (const auto* image = dynamic_cast<const Engine::Image*>(&g)) {
+                DrawImage(*image, toWorld, alpha);
+            } else if (const auto* label = dynamic_cast<const Engine::Label*>(&g)) {
+                DrawLabel(*label, toWorld, alpha);
+            }
+        });
+    }
+    if (object.childCount() == 0) {
+        return;
+    }
+    const auto* scroll = object.GetComponent<Engine::ScrollRect>();
+    const bool clips = scroll != nullptr && scroll->enabled();
+    if (clips) {
+        PushClip(scroll->viewport != nullptr ? *scroll->viewport : object.rectTransform());
+    }
+    for (size_t i = 0; i < object.childCount(); ++i) {
+        Visit(object.GetChild(i), alpha);
+    }
+    if (clips) {
+        PopClip();
+    }
+}
+
+void SceneRenderer::PushClip(const Engine::RectTransform& viewport) {
+    Engine::Vec3 corners[4];
+    viewport.GetWorldCorners(corners);
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const auto& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    SDL_Rect rect{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(outputHeight_ - maxY)), 0, 0};
+    rect.w = static_cast<int>(std::ceil(maxX)) - rect.x;
+    rect.h = static_cast<int>(std::ceil(outputHeight_ - minY)) - rect.y;
+    if (!clips_.empty()) {
+        SDL_Rect both{};
+        if (SDL_IntersectRect(&clips_.back(), &rect, &both) == SDL_FALSE) {
+            both = SDL_Rect{rect.x, rect.y, 0, 0};
+        }
+        rect = both;
+    }
+    clips_.push_back(rect);
+    // An empty clip rectangle means "no clipping" to SDL, so clip to a single off-screen pixel.
+    SDL_Rect applied = rect.w > 0 && rect.h > 0 ? rect : SDL_Rect{-1, -1, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &applied);
+}
+
+void SceneRenderer::PopClip() {
+    clips_.pop_back();
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        SDL_Rect applied = clips_.back().w > 0 && clips_.back().h > 0 ? clips_.back() : SDL_Rect{-1, -1, 1, 1};
+        SDL_RenderSetClipRect(renderer_, &applied);
+    }
+}
+
+void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld, float alpha) {
+    Rect local = image.drawRect();
+    if (local.size.x <= 0 || local.size.y <= 0) {
+        return;
+    }
+    Color color = image.color;
+    color.a *= alpha;
+    if (color.a <= 0) {
+        return;
+    }
+    const SDL_Color c = ToSdl(color);
+    const auto& sprite = image.activeSprite();
+    const Texture* texture = sprite ? Texture::From(*sprite) : nullptr;
+    if (texture != nullptr && texture->handle() == nullptr) {
+        texture = nullptr;
+    }
+    ++stats_.images;
+
+    // The texture's part and the rectangle's part that show: all of it, or the filled share.
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    const bool filled = image.type == Engine::ImageType::Filled;
+    const float fill = image.fillAmount();
+    if (filled && fill <= 0) {
+        return;
+    }
+    const bool radial = filled && image.fillMethod == Engine::FillMethod::Radial360 && fill < 1;
+    if (filled && !radial && fill < 1) {
+        if (image.fillMethod == Engine::FillMethod::Horizontal) {
+            local.size.x *= fill;
+            u1 = fill;
+        } else {
+            local.size.y *= fill;
+            v0 = 1 - fill;  // texture rows run downwards; the fill grows from the bottom
+        }
+    }
+
+    if (!radial && AxisAligned(toWorld)) {
+        const Vec2 p0 = toWorld.Apply(local.min);
+        const Vec2 p1 = toWorld.Apply(local.max());
+        SDL_FRect dst{std::min(p0.x, p1.x), outputHeight_ - std::max(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+        if (texture == nullptr) {
+            SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(renderer_, &dst);
+            return;
+        }
+        SDL_Texture* t = texture->handle();
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+        SDL_SetTextureBlendMode(t, texture->opaque() && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        const float tw = static_cast<float>(texture->width());
+        const float th = static_cast<float>(texture->height());
+        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+        src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
+        src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
+        SDL_RenderCopyF(renderer_, t, &src, &dst);
+        return;
+    }
+
+    // Rotated, sheared or radially filled: triangles. The outline is a fan around the centre.
+    vertices_.clear();
+    auto vertex = [&](Vec2 p) {
+        const Vec2 w = toWorld.Apply(p);
+        const float u = (p.x - local.min.x) / local.size.x;
+        const float v = 1 - (p.y - local.min.y) / local.size.y;
+        vertices_.push_back(SDL_Vertex{{w.x, outputHeight_ - w.y}, c, {Engine::Lerp(u0, u1, u), Engine::Lerp(v0, v1, v)}});
+    };
+    const Vec2 center = local.center();
+    std::vector<Vec2> outline;
+    if (radial) {
+        // From the bottom, clockwise as seen on screen, through every corner passed.
+        const float half = std::numbers::pi_v<float> * 0.5f;
+        const float start = -half;
+        const float end = start - fill * 2 * std::numbers::pi_v<float>;
+        auto onEdge = [&](float angle) {
+            const Vec2 d{std::cos(angle), std::sin(angle)};
+            const float hx = local.size.x * 0.5f;
+            const float hy = local.size.y * 0.5f;
+            const float t = std::min(std::fabs(d.x) > 1e-6f ? hx / std::fabs(d.x) : 1e9f, std::fabs(d.y) > 1e-6f ? hy / std::fabs(d.y) : 1e9f);
+            return center + Vec2{d.x, d.y} * t;
+        };
+        std::vector<float> angles{start};
+        const float cornerAngles[4] = {std::atan2(-local.size.y, local.size.x), std::atan2(local.size.y, local.size.x),
+                                       std::atan2(local.size.y, -local.size.x), std::atan2(-local.size.y, -local.size.x)};
+        for (int turn = 0; turn < 2; ++turn) {
+            for (float corner : cornerAngles) {
+                const float a = corner - static_cast<float>(turn) * 2 * std::numbers::pi_v<float>;
+                if (a < start && a > end) {
+                    angles.push_back(a);
+                }
+            }
+        }
+        std::sort(angles.begin() + 1, angles.end(), std::greater<float>());
+        angles.push_back(end);
+        for (float a : angles) {
+            outline.push_back(onEdge(a));
+        }
+    } else {
+        outline = {local.min, {local.max().x, local.min.y}, local.max(), {local.min.x, local.max().y}, local.min};
+    }
+    std::vector<int> indices;
+    vertex(center);
+    for (size_t i = 0; i < outline.size(); ++i) {
+        vertex(outline[i]);
+        if (i > 0) {
+            indices.insert(indices.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
+        }
+    }
+    SDL_Texture* t = texture != nullptr ? texture->handle() : nullptr;
+    if (t != nullptr) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertices_.size()), indices.data(), static_cast<int>(indices.size()));
+}
+
+void SceneRenderer::DrawLabel(const Engine::Label& label, const Affine& toWorld, float alpha) {
+    if (label.text().empty()) {
+        return;
+    }
+    Color color = label.color;
+    color.a *= alpha;
+    if (color.a <= 0) {
+        return;
+    }
+    ++stats_.labels;
+    const Rect r = label.rectTransform().rect();
+    const Engine::Padding m = label.margins();
+    const Rect inner{{r.min.x + m.left, r.min.y + m.bottom}, {r.size.x - m.left - m.right, r.size.y - m.top - m.bottom}};
+    const float fontSize = label.fontSizeUsed();
+    const float maxWidth = label.wrapping() ? std::max(0.0f, inner.size.x) : 0.0f;
+    // Pixels per layout unit where the label is drawn.
+    const float scale = std::sqrt(std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c));
+    if (scale <= 0) {
+        return;
+    }
+    const uint32_t rgb = PackRgb(color);
+
+    LabelEntry& e = labels_[&label];
+    const bool same = !e.alive.expired() && e.text == label.text() && e.fontSize == fontSize && e.maxWidth == maxWidth &&
+                      e.rich == label.richText() && e.rgb == rgb &&
+                      e.alignFraction == HorizontalFraction(label.alignment);
+    if (!same) {
+        e.alive = label.LivenessToken();
+        e.text = label.text();
+        e.fontSize = fontSize;
+        e.maxWidth = maxWidth;
+        e.rich = label.richText();
+        e.rgb = rgb;
+        e.alignFraction = HorizontalFraction(label.alignment);
+        e.layout = text_->Layout(e.text, Engine::TextStyle{fontSize, e.rich}, maxWidth);
+        BuildLabelTexture(e, scale);
+    } else if (std::fabs(e.scale - scale) > 1e-3f * scale && frame_ - e.builtAt >= RESCALE_INTERVAL) {
+        BuildLabelTexture(e, scale);
+    }
+    e.lastUsed = frame_;
+    if (e.texture == nullptr) {
+        return;
+    }
+    const Engine::TextMeasurement& mm = e.layout->measurement;
+    const float left = inner.min.x + (inner.size.x - mm.width) * HorizontalFraction(label.alignment);
+    const float top = inner.max().y - (inner.size.y - mm.height) * TopFraction(label.alignment);
+    const Vec2 anchor = toWorld.Apply(Vec2{left, top});
+    const float stretch = scale / e.scale;
+    // The texture has a pixel of room around the text.
+    SDL_FRect dst{anchor.x - stretch, outputHeight_ - anchor.y - stretch, static_cast<float>(e.width) * stretch, static_cast<float>(e.height) * stretch};
+    SDL_SetTextureAlphaMod(e.texture, ToByte(color.a));
+    if (AxisAligned(toWorld)) {
+        // Whole pixels keep an unstretched text texture sharp.
+        if (stretch == 1.0f) {
+            dst.x = std::round(dst.x);
+            dst.y = std::round(dst.y);
+        }
+        SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+    } else {
+        const double angle = -std::atan2(toWorld.b, toWorld.a) * 180.0 / std::numbers::pi;
+        const SDL_FPoint pivot{0, 0};
+        SDL_RenderCopyExF(renderer_, e.texture, nullptr, &dst, angle, &pivot, SDL_FLIP_NONE);
+    }
+}
+
+void SceneRenderer::BuildLabelTexture(LabelEntry& e, float scale) {
+    if (e.texture != nullptr) {
+        SDL_DestroyTexture(e.texture);
+        e.texture = nullptr;
+    }
+    e.scale = scale;
+    e.builtAt = frame_;
+    ++stats_.labelTexturesBuilt;
+    const TextLayoutResult& L = *e.layout;
+    // A pixel of room on each side for glyphs that reach past their advance (italics).
+    const int width = static_cast<int>(std::ceil(L.measurement.width * scale)) + 2;
+    const int height = static_cast<int>(std::ceil(L.measurement.height * scale)) + 2;
+    if (L.measurement.width <= 0 || width <= 2 || height <= 2) {
+        e.width = e.height = 0;
+        return;
+    }
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) {
+        Log::Error(std::string("label surface: ") + SDL_GetError());
+        return;
+    }
+    SDL_FillRect(surface.get(), nullptr, 0);
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(L.fontSize * scale)));
+    const Color base{static_cast<float>((e.rgb >> 16) & 0xff) / 255.0f, static_cast<float>((e.rgb >> 8) & 0xff) / 255.0f,
+                     static_cast<float>(e.rgb & 0xff) / 255.0f, 1};
+    const SymbolSheet* symbols = text_->symbols();
+    std::string piece;
+    for (size_t li = 0; li < L.placed.size(); ++li) {
+        const float lineTop = static_cast<float>(li) * L.lineHeight * scale + 1;
+        const float lineLeft = (L.measurement.width - L.measurement.lines[li].width) * e.alignFraction * scale + 1;
+        for (const PlacedPiece& pp : L.placed[li]) {
+            const Piece& p = L.parsed.pieces[pp.piece];
+            const int x = static_cast<int>(std::lround(lineLeft + pp.x * scale));
+            if (p.kind == PieceKind::Text) {
+                const RichStyle& style = L.parsed.styles[p.style];
+                TTF_Font* font = text_->Font(pixelSize, style);
+                if (font == nullptr) {
+                    continue;
+                }
+                piece.assign(L.text, p.byteOffset, p.byteLength);
+                SurfacePtr glyphs(TTF_RenderUTF8_Blended(font, piece.c_str(), ToSdl(style.color.value_or(base))));
+                if (!glyphs) {
+                    continue;
+                }
+                SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_NONE);
+                const int y = static_cast<int>(std::lround(lineTop + (L.lineHeight * scale - static_cast<float>(TTF_FontLineSkip(font))) * 0.5f));
+                SDL_Rect dst{x, y, glyphs->w, glyphs->h};
+                SDL_BlitSurface(glyphs.get(), nullptr, surface.get(), &dst);
+            } else if (p.kind == PieceKind::Sprite && symbols != nullptr && symbols->Cell(p.sprite) != nullptr) {
+                const float iconHeight = L.fontSize * scale;
+                SDL_Rect dst{x, static_cast<int>(std::lround(lineTop + (L.lineHeight * scale - iconHeight) * 0.5f)),
+                             static_cast<int>(std::lround(pp.width * scale)), static_cast<int>(std::lround(iconHeight))};
+                SDL_SetSurfaceBlendMode(symbols->surface(), SDL_BLENDMODE_NONE);
+                SDL_Rect src = *symbols->Cell(p.sprite);
+                SDL_BlitScaled(symbols->surface(), &src, surface.get(), &dst);
+            }
+        }
+    }
+    e.texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+    if (e.texture == nullptr) {
+        Log::Error(std::string("label texture: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    e.width = width;
+    e.height = height;
+}
+
+void SceneRenderer::Sweep() {
+    for (auto it = labels_.begin(); it != labels_.end();) {
+        if (it->second.alive.expired() || frame_ - it->second.lastUsed > LABEL_IDLE_FRAMES) {
+            if (it->second.texture != nullptr) {
+                SDL_DestroyTexture(it->second.texture);
+            }
+            it = labels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace folio::Platform

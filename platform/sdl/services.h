@@ -1,0 +1,37 @@
+#pragma once
+// Small system services the interface asks of the platform. No SDL types here: the system code
+// holds these interfaces, and the SDL backend (sdl_services.h) or a test double implements them.
+
+#include <string>
+#include <string_view>
+
+namespace folio::Platform {
+
+class IClipboard {
+public:
+    virtual ~IClipboard() = default;
+    // Empty when the clipboard holds no text.
+    virtual std::string GetText() const = 0;
+    virtual bool SetText(std::string_view text) = 0;
+};
+
+class IUrlOpener {
+public:
+    virtual ~IUrlOpener() = default;
+    // Opens the page in the system browser. Only http and https addresses are opened; anything
+    // else (files, scripts, other programs' schemes) is refused with false.
+    virtual bool OpenUrl(std::string_view url) = 0;
+};
+
+class IScreenKeyboard {
+public:
+    virtual ~IScreenKeyboard() = default;
+    virtual bool visible() const = 0;
+    // Pixels of the screen the keyboard covers; 0 when hidden and on desktop.
+    virtual float height() const = 0;
+};
+
+// An absolute http or https address with a host and no spaces or control characters.
+bool IsOpenableUrl(std::string_view url);
+
+}  // namespace folio::Platform
