@@ -79,6 +79,9 @@ struct GameServer::Impl {
     void Route() {
         http.set_payload_max_length(64 * 1024);
         http.set_read_timeout(10, 0);
+        // Stop() waits for idle keep-alive connections; the reader's stays open between
+        // requests, so this bounds how long an embedded server takes to stop.
+        http.set_keep_alive_timeout(1);
         http.Get(std::string(BASE_PATH) + "/request.php",
                  [this](const httplib::Request& request, httplib::Response& response) {
                      std::multimap<std::string, std::string> query(request.params.begin(),
@@ -93,7 +96,9 @@ struct GameServer::Impl {
         // failure must therefore be an envelope.
         http.set_error_handler(httplib::Server::HandlerWithResponse(
             [](const httplib::Request& request, httplib::Response& response) {
-            if (!IsEndpoint(request)) {
+            // A request line too long to read comes without its target; only the endpoint's
+            // saves grow that long.
+            if (!IsEndpoint(request) && response.status != 414) {
                 return httplib::Server::HandlerResponse::Unhandled;
             }
             const std::string message =
