@@ -127,6 +127,7 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform:
     g->scroll = &list.AddComponent<Engine::ScrollRect>();
     Engine::SceneObject& content = Place(list, "Content", 0, 0, 330, 20 * 56);
     g->scroll->content = &content.rectTransform();
+    g->listContent = &content;
     for (int i = 0; i < 20; ++i) {
         Engine::SceneObject& row = Place(content, "Row" + std::to_string(i), 0, static_cast<float>(i * 56), 330, 50);
         Paint(row, i % 2 == 0 ? ROW_A : ROW_B).raycastTarget = false;

@@ -45,6 +45,7 @@ struct GalleryScene {
     Engine::Label* richText = nullptr;
     Engine::Label* paragraph = nullptr;
     Engine::ScrollRect* scroll = nullptr;
+    Engine::SceneObject* listContent = nullptr;
     Engine::Button* button = nullptr;
     Engine::Label* buttonLabel = nullptr;
     Engine::Toggle* toggle = nullptr;

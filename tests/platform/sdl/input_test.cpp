@@ -1,0 +1,173 @@
+// SDL events pushed into the real event queue reach the widget under them, through the host's
+// Input phase and the engine's pointer routing.
+
+#include <cstring>
+
+#include "engine/button.h"
+#include "engine/input_field.h"
+#include "engine/label.h"
+#include "engine/scroll_rect.h"
+#include "engine/toggle.h"
+#include "tests/platform/sdl/sdl_fixture.h"
+#include "tools/gallery/gallery_scene.h"
+
+namespace folio::testing {
+namespace {
+
+class GalleryInput : public SdlFixture {
+protected:
+    void SetUp() override {
+        SdlFixture::SetUp();
+        Engine::Scene& scene = world.CreateScene("Gallery");
+        gallery = Gallery::BuildGallery(scene, host->textureLoader());
+        pointers.SetCanvas(gallery->canvas);
+        loop.Tick(1.0f / 60.0f);
+    }
+
+    static SDL_Point Centre(const Engine::SceneObject& o) {
+        const ScreenBox b = BoxOf(o.rectTransform());
+        return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    }
+    static void Mouse(Uint32 type, SDL_Point at) {
+        SDL_Event e{};
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.type = type;
+            e.motion.x = at.x;
+            e.motion.y = at.y;
+        } else {
+            e.button.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = at.x;
+            e.button.y = at.y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void Click(SDL_Point at) {
+        Mouse(SDL_MOUSEBUTTONDOWN, at);
+        Mouse(SDL_MOUSEBUTTONUP, at);
+        loop.Tick(1.0f / 60.0f);
+    }
+    static void Finger(Uint32 type, SDL_FingerID id, SDL_Point at) {
+        SDL_Event e{};
+        e.tfinger.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = static_cast<float>(at.x) / SCREEN_W;
+        e.tfinger.y = static_cast<float>(at.y) / SCREEN_H;
+        SDL_PushEvent(&e);
+    }
+    static void Type(const char* text) {
+        SDL_Event e{};
+        e.text.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+        SDL_PushEvent(&e);
+    }
+    static void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+
+    std::unique_ptr<Gallery::GalleryScene> gallery;
+};
+
+TEST_F(GalleryInput, ClicksReachTheWidgetUnderThePointer) {
+    Click(Centre(gallery->button->sceneObject()));
+    EXPECT_EQ(gallery->clicks, 1);
+    EXPECT_TRUE(gallery->toggle->isOn());
+
+    Click(Centre(gallery->toggle->sceneObject()));
+    EXPECT_FALSE(gallery->toggle->isOn());
+    EXPECT_EQ(gallery->clicks, 1);
+
+    // The title is not a target and nothing else is under it.
+    Click(Centre(gallery->title->sceneObject()));
+    EXPECT_EQ(gallery->clicks, 1);
+    EXPECT_FALSE(gallery->toggle->isOn());
+    EXPECT_FALSE(gallery->input->isFocused());
+
+    // A press on the button released elsewhere is no click.
+    Mouse(SDL_MOUSEBUTTONDOWN, Centre(gallery->button->sceneObject()));
+    Mouse(SDL_MOUSEBUTTONUP, Centre(gallery->toggle->sceneObject()));
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->clicks, 1);
+}
+
+TEST_F(GalleryInput, TouchesTapLikeTheMouse) {
+    const SDL_Point button = Centre(gallery->button->sceneObject());
+    Finger(SDL_FINGERDOWN, 77, button);
+    Finger(SDL_FINGERUP, 77, button);
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->clicks, 1);
+    // Two fingers at once: each is its own pointer.
+    Finger(SDL_FINGERDOWN, 1, button);
+    Finger(SDL_FINGERDOWN, 2, Centre(gallery->toggle->sceneObject()));
+    Finger(SDL_FINGERUP, 2, Centre(gallery->toggle->sceneObject()));
+    Finger(SDL_FINGERUP, 1, button);
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->clicks, 2);
+    EXPECT_FALSE(gallery->toggle->isOn());
+}
+
+TEST_F(GalleryInput, TypingEditsTheFocusedFieldAndEnterSubmits) {
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Type("ignored");  // no field has the focus yet
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->input->text(), "");
+
+    Click(Centre(gallery->input->sceneObject()));
+    ASSERT_TRUE(gallery->input->isFocused());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    Type("Hé");
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->input->text(), "Hé");
+    Key(SDLK_BACKSPACE);
+    Type("ey");
+    Key(SDLK_LEFT);
+    Key(SDLK_LEFT);
+    Key(SDLK_DELETE);
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->input->text(), "Hy");
+    EXPECT_EQ(gallery->input->textComponent->text(), "Hy");
+
+    Key(SDLK_RETURN);
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->submits, 1);
+    EXPECT_FALSE(gallery->input->isFocused());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(GalleryInput, PasteGoesInAtTheCaret) {
+    ASSERT_TRUE(host->clipboard().SetText("CODE"));
+    Click(Centre(gallery->input->sceneObject()));
+    ASSERT_TRUE(gallery->input->isFocused());
+    SDL_Event e{};
+    e.key.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_v;
+    e.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&e);
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_EQ(gallery->input->text(), "CODE");
+}
+
+TEST_F(GalleryInput, DraggingTheListScrollsIt) {
+    ASSERT_FLOAT_EQ(gallery->scroll->normalizedPosition().y, 1.0f);
+    SDL_Point at = Centre(gallery->scroll->sceneObject());
+    Mouse(SDL_MOUSEBUTTONDOWN, at);
+    loop.Tick(1.0f / 60.0f);
+    for (int i = 0; i < 5; ++i) {
+        at.y -= 40;
+        Mouse(SDL_MOUSEMOTION, at);
+        loop.Tick(1.0f / 60.0f);
+    }
+    Mouse(SDL_MOUSEBUTTONUP, at);
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_LT(gallery->scroll->normalizedPosition().y, 0.95f);
+    // A drag is not a click on whatever it ended over.
+    EXPECT_EQ(gallery->clicks, 0);
+}
+
+}  // namespace
+}  // namespace folio::testing
