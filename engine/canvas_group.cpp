@@ -4,27 +4,31 @@
 
 namespace folio::Engine {
 
-GroupState EffectiveGroupState(const SceneObject& object) {
-    GroupState state;
-    for (const SceneObject* o = &object; o != nullptr; o = o->parent()) {
-        if (!o->HasRole(SceneObject::HAS_CANVAS_GROUP)) {
-            continue;
-        }
-        bool stop = false;
-        o->ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
-            if (!group.enabled()) {
-                return;
-            }
-            state.alpha *= group.alpha();
-            state.interactable = state.interactable && group.interactable();
-            state.blocksRaycasts = state.blocksRaycasts && group.blocksRaycasts();
-            stop = stop || group.ignoreParentGroups();
-        });
-        if (stop) {
-            break;
-        }
+GroupState ApplyGroups(GroupState inherited, const SceneObject& object) {
+    if (!object.HasRole(SceneObject::HAS_CANVAS_GROUP)) {
+        return inherited;
     }
-    return state;
+    GroupState own;
+    bool ignoreParents = false;
+    object.ForEachComponent<CanvasGroup>([&](const CanvasGroup& group) {
+        if (!group.enabled()) {
+            return;
+        }
+        own.alpha *= group.alpha();
+        own.interactable = own.interactable && group.interactable();
+        own.blocksRaycasts = own.blocksRaycasts && group.blocksRaycasts();
+        ignoreParents = ignoreParents || group.ignoreParentGroups();
+    });
+    if (ignoreParents) {
+        return own;
+    }
+    return GroupState{inherited.alpha * own.alpha, inherited.interactable && own.interactable,
+                      inherited.blocksRaycasts && own.blocksRaycasts};
+}
+
+GroupState EffectiveGroupState(const SceneObject& object) {
+    const GroupState inherited = object.parent() != nullptr ? EffectiveGroupState(*object.parent()) : GroupState{};
+    return ApplyGroups(inherited, object);
 }
 
 }  // namespace folio::Engine

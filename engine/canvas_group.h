@@ -34,5 +34,7 @@ struct GroupState {
     bool blocksRaycasts = true;
 };
 GroupState EffectiveGroupState(const SceneObject& object);
+// One step down the tree: what `object` allows given what its parent allows.
+GroupState ApplyGroups(GroupState inherited, const SceneObject& object);
 
 }  // namespace folio::Engine

@@ -9,6 +9,7 @@
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/canvas_group.h"
+#include "engine/draw_order.h"
 #include "engine/frame_loop.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
@@ -130,6 +131,13 @@ TEST_F(PointerInputTest, ControlGroupsMultiplyAlphaAndAndTheirFlagsDownTheTree) 
     state = EffectiveGroupState(item);
     EXPECT_FLOAT_EQ(state.alpha, 0.5f);
     EXPECT_TRUE(state.blocksRaycasts);
+
+    // The drawing walk hands every active object the same state, top down.
+    inner.SetIgnoreParentGroups(false);
+    std::vector<std::pair<std::string, float>> drawn;
+    ForEachInDrawOrder(world, [&](SceneObject& o, const GroupState& s) { drawn.emplace_back(o.name(), s.alpha); });
+    EXPECT_EQ(drawn, (std::vector<std::pair<std::string, float>>{
+                         {"canvas", 1}, {"window", 0.5f}, {"panel", 0.25f}, {"item", 0.25f}}));
 }
 
 TEST_F(PointerInputTest, PressReleaseAndClickGoToTheNearestHandlers) {
