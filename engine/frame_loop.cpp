@@ -1,5 +1,6 @@
 #include "engine/frame_loop.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/main_thread_queue.h"
@@ -36,6 +37,10 @@ void FrameLoop::RemoveHook(folio::EventHandle handle) {
 }
 
 void FrameLoop::Tick(float dt) {
+    // Time never runs backwards: a negative or undefined delta counts as none.
+    if (!(dt >= 0) || !std::isfinite(dt)) {
+        dt = 0;
+    }
     deltaTime_ = dt;
     time_ += dt;
     ++frameCount_;

@@ -27,6 +27,7 @@ public:
     // Removes exactly the hook added under `handle`, of any phase; unknown handles are ignored.
     void RemoveHook(folio::EventHandle handle);
 
+    // A negative, infinite or NaN delta counts as 0.
     void Tick(float dt);
 
     // Seconds of frame time since the first Tick (the sum of the deltas).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,6 +39,11 @@ TEST(FrameLoop, RunsPhasesInOrderThenHooksInAddOrder) {
     loop.Tick(0.25f);
     EXPECT_FLOAT_EQ(loop.time(), 0.75f);
     EXPECT_FLOAT_EQ(loop.deltaTime(), 0.25f);
+    for (float bad : {-1.0f, std::nanf(""), INFINITY}) {
+        loop.Tick(bad);
+        EXPECT_FLOAT_EQ(loop.deltaTime(), 0) << bad;
+    }
+    EXPECT_FLOAT_EQ(loop.time(), 0.75f);
 }
 
 TEST(FrameLoop, RemoveHookTakesExactlyThatHookEvenFromInsideAFrame) {
