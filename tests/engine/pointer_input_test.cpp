@@ -13,6 +13,7 @@
 #include "engine/frame_loop.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
+#include "engine/label.h"
 #include "engine/raycast.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -260,6 +261,29 @@ TEST_F(PointerInputTest, InputFieldEditsByCodePointAndSubmitsOnEnter) {
     EXPECT_FALSE(field.isFocused());
     EXPECT_EQ(focus, (std::vector<bool>{true, false}));
     EXPECT_EQ(changes, (std::vector<std::string>{"añ€", "a€", "abcd€"}));
+}
+
+TEST_F(PointerInputTest, InputFieldShowsItsTextOrPlaceholderAndKeepsLineBreaksWhenMultiLine) {
+    SceneObject& box = Box(root, "field", {{0, 0}, {300, 60}});
+    auto& field = box.AddComponent<InputField>();
+    auto& shown = box.CreateChild("text").AddComponent<Label>();
+    auto& hint = box.CreateChild("hint").AddComponent<Label>();
+    field.textComponent = &shown;
+    field.placeholder = &hint;
+    field.lineType = InputField::LineType::MultiLine;
+    field.SetTextWithoutNotify("");
+    EXPECT_TRUE(hint.enabled());
+    field.ActivateInputField();
+    field.InsertText("one\ntwo");
+    EXPECT_TRUE(field.isFocused());
+    EXPECT_EQ(shown.text(), "one\ntwo");
+    EXPECT_FALSE(hint.enabled());
+    field.SetCaretPosition(0);
+    field.Delete();
+    field.MoveCaret(100);
+    field.Backspace();
+    EXPECT_EQ(field.text(), "ne\ntw");
+    EXPECT_EQ(field.caretPosition(), 5u);
 }
 
 TEST_F(PointerInputTest, ScrollViewDragsItsContentWithinBounds) {
