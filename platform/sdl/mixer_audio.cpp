@@ -47,6 +47,18 @@ struct ChunkHolder {
     }
 };
 
+// SDL_mixer 2.6 does not always free a source it was given when it cannot read it, so the
+// source stays ours.
+Mix_Chunk* LoadChunk(std::span<const uint8_t> bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+    return chunk;
+}
+
 int ToMixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
@@ -84,7 +96,7 @@ DecodedClip MixerAudio::Decode(std::span<const uint8_t> bytes, std::string name)
     DecodedClip out;
     if (!open_) {
         out.error = name + ": audio unavailable";
-    } else if (Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+    } else if (Mix_Chunk* chunk = LoadChunk(bytes)) {
         auto holder = std::make_shared<ChunkHolder>();
         holder->chunk = chunk;
         holder->mixerAlive = alive_;

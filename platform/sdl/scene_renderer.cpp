@@ -69,7 +69,10 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const TtfTextLayout& text) : renderer_(renderer), text_(&text) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const TtfTextLayout& text) : renderer_(renderer), text_(&text) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SceneRenderer::~SceneRenderer() {
     for (auto& [label, entry] : labels_) {
@@ -77,6 +80,112 @@ SceneRenderer::~SceneRenderer() {
             SDL_DestroyTexture(entry.texture);
         }
     }
+    for (auto& [key, copy] : scaled_) {
+        SDL_DestroyTexture(copy.texture);
+    }
+    for (auto& [rgb, solid] : solids_) {
+        SDL_DestroyTexture(solid.texture);
+    }
+}
+
+size_t SceneRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    size_t h = std::hash<const void*>{}(k.source);
+    for (int v : {k.src.x, k.src.y, k.src.w, k.src.h, k.width, k.height}) {
+        h = h * 1000003u ^ static_cast<size_t>(v);
+    }
+    return h;
+}
+
+void SceneRenderer::ClearUnlessCovered(const SDL_FRect* cover) {
+    if (!needsClear_) {
+        return;
+    }
+    needsClear_ = false;
+    if (cover != nullptr && clips_.empty() && cover->x <= 0 && cover->y <= 0 && cover->x + cover->w >= outputWidth_ &&
+        cover->y + cover->h >= outputHeight_) {
+        return;
+    }
+    const SDL_Color clear = ToSdl(clearColor);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SceneRenderer::FillRect(const SDL_FRect& dst, SDL_Color c) {
+    if (c.a == 255 || !software_) {
+        ClearUnlessCovered(c.a == 255 ? &dst : nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    ClearUnlessCovered(nullptr);
+    // Whole pixels, so that the colour texture is copied without scaling.
+    const int x0 = static_cast<int>(std::lround(dst.x));
+    const int y0 = static_cast<int>(std::lround(dst.y));
+    const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
+    const int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    SolidColour& solid = solids_[rgb];
+    if (solid.texture == nullptr || solid.width < w || solid.height < h) {
+        if (solid.texture != nullptr) {
+            SDL_DestroyTexture(solid.texture);
+        }
+        solid.width = std::max(w, solid.width);
+        solid.height = std::max(h, solid.height);
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, solid.width, solid.height, 32, SDL_PIXELFORMAT_RGB888));
+        if (!surface) {
+            return;
+        }
+        SDL_FillRect(surface.get(), nullptr, rgb);
+        solid.texture = SDL_CreateTextureFromSurface(renderer_, surface.get());
+        if (solid.texture == nullptr) {
+            return;
+        }
+        SDL_SetTextureBlendMode(solid.texture, SDL_BLENDMODE_BLEND);
+    }
+    solid.lastUsed = frame_;
+    SDL_SetTextureAlphaMod(solid.texture, c.a);
+    const SDL_Rect src{0, 0, w, h};
+    const SDL_Rect at{x0, y0, w, h};
+    SDL_RenderCopy(renderer_, solid.texture, &src, &at);
+}
+
+SDL_Texture* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture, const SDL_Rect& src,
+                                      int width, int height, bool opaque) {
+    const ScaledKey key{source.get(), src, width, height};
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && it->second.source.lock() == source) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    asked_.push_back(key);
+    if (std::find(askedBefore_.begin(), askedBefore_.end(), key) == askedBefore_.end()) {
+        return nullptr;
+    }
+    if (it != scaled_.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        scaled_.erase(it);
+    }
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    SDL_RenderFlush(renderer_);
+    SDL_SetRenderTarget(renderer_, copy);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, texture, &src, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    scaled_.emplace(key, ScaledCopy{source, copy, frame_});
+    return copy;
 }
 
 void SceneRenderer::Draw(const Engine::World& world) {
@@ -86,18 +195,19 @@ void SceneRenderer::Draw(const Engine::World& world) {
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     outputHeight_ = static_cast<float>(h);
+    outputWidth_ = static_cast<float>(w);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    const SDL_Color clear = ToSdl(clearColor);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    needsClear_ = true;
+    std::swap(askedBefore_, asked_);
+    asked_.clear();
     for (size_t s = 0; s < world.sceneCount(); ++s) {
         const Engine::Scene& scene = world.GetScene(s);
         for (size_t r = 0; r < scene.rootCount(); ++r) {
             Visit(scene.GetRoot(r), 1.0f);
         }
     }
+    ClearUnlessCovered(nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) {
         Sweep();
@@ -229,25 +339,39 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
         const Vec2 p1 = toWorld.Apply(local.max());
         SDL_FRect dst{std::min(p0.x, p1.x), outputHeight_ - std::max(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
         if (texture == nullptr) {
-            SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(renderer_, &dst);
+            FillRect(dst, c);
             return;
         }
+        const bool opaque = texture->opaque() && c.a == 255;
+        ClearUnlessCovered(opaque ? &dst : nullptr);
         SDL_Texture* t = texture->handle();
-        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(t, c.a);
-        SDL_SetTextureBlendMode(t, texture->opaque() && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         const float tw = static_cast<float>(texture->width());
         const float th = static_cast<float>(texture->height());
         SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
         src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
         src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
+        if (software_) {
+            const int x0 = static_cast<int>(std::lround(dst.x));
+            const int y0 = static_cast<int>(std::lround(dst.y));
+            const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
+            const int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+            if (w > 0 && h > 0 && (w != src.w || h != src.h)) {
+                if (SDL_Texture* copy = ScaledFor(sprite->texture, t, src, w, h, texture->opaque())) {
+                    t = copy;
+                    src = SDL_Rect{0, 0, w, h};
+                    dst = SDL_FRect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)};
+                }
+            }
+        }
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+        SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(renderer_, t, &src, &dst);
         return;
     }
 
     // Rotated, sheared or radially filled: triangles. The outline is a fan around the centre.
+    ClearUnlessCovered(nullptr);
     vertices_.clear();
     auto vertex = [&](Vec2 p) {
         const Vec2 w = toWorld.Apply(p);
@@ -355,6 +479,7 @@ void SceneRenderer::DrawLabel(const Engine::Label& label, const Affine& toWorld,
     const float stretch = scale / e.scale;
     // The texture has a pixel of room around the text.
     SDL_FRect dst{anchor.x - stretch, outputHeight_ - anchor.y - stretch, static_cast<float>(e.width) * stretch, static_cast<float>(e.height) * stretch};
+    ClearUnlessCovered(nullptr);
     SDL_SetTextureAlphaMod(e.texture, ToByte(color.a));
     if (AxisAligned(toWorld)) {
         // Whole pixels keep an unstretched text texture sharp.
@@ -439,6 +564,22 @@ void SceneRenderer::BuildLabelTexture(LabelEntry& e, float scale) {
 }
 
 void SceneRenderer::Sweep() {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.source.expired() || frame_ - it->second.lastUsed > LABEL_IDLE_FRAMES) {
+            SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = solids_.begin(); it != solids_.end();) {
+        if (frame_ - it->second.lastUsed > LABEL_IDLE_FRAMES) {
+            SDL_DestroyTexture(it->second.texture);
+            it = solids_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = labels_.begin(); it != labels_.end();) {
         if (it->second.alive.expired() || frame_ - it->second.lastUsed > LABEL_IDLE_FRAMES) {
             if (it->second.texture != nullptr) {

@@ -71,7 +71,41 @@ private:
         std::shared_ptr<const TextLayoutResult> layout;
     };
 
+    // A picture copied at the size it is drawn, for the software renderer, which blends an
+    // unscaled copy about twice as fast as it scales.
+    struct ScaledCopy {
+        std::weak_ptr<const void> source;
+        SDL_Texture* texture = nullptr;
+        uint64_t lastUsed = 0;
+    };
+    struct ScaledKey {
+        const void* source;
+        SDL_Rect src;
+        int width;
+        int height;
+        friend bool operator==(const ScaledKey& a, const ScaledKey& b) {
+            return a.source == b.source && a.src.x == b.src.x && a.src.y == b.src.y && a.src.w == b.src.w &&
+                   a.src.h == b.src.h && a.width == b.width && a.height == b.height;
+        }
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    // A colour as an opaque texture: blending it with an alpha is several times faster in the
+    // software renderer than blending a filled rectangle.
+    struct SolidColour {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        uint64_t lastUsed = 0;
+    };
+
     void Visit(const Engine::SceneObject& object, float alpha);
+    void FillRect(const SDL_FRect& dst, SDL_Color c);
+    SDL_Texture* ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture, const SDL_Rect& src, int width,
+                           int height, bool opaque);
+    // Clears the target unless the first thing drawn covers all of it.
+    void ClearUnlessCovered(const SDL_FRect* opaqueCover);
     void DrawImage(const Engine::Image& image, const Engine::Affine& toWorld, float alpha);
     void DrawLabel(const Engine::Label& label, const Engine::Affine& toWorld, float alpha);
     void BuildLabelTexture(LabelEntry& entry, float scale);
@@ -88,6 +122,15 @@ private:
     std::vector<SDL_Rect> clips_;
     std::unordered_map<const Engine::Label*, LabelEntry> labels_;
     std::vector<SDL_Vertex> vertices_;
+    bool software_ = false;
+    bool needsClear_ = false;
+    float outputWidth_ = 0;
+    std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled_;
+    // The scaled sizes asked for in the previous frame: a size asked for twice in a row is
+    // stable enough to copy (a zoom animation asks for a new one every frame).
+    std::vector<ScaledKey> askedBefore_;
+    std::vector<ScaledKey> asked_;
+    std::unordered_map<uint32_t, SolidColour> solids_;
 };
 
 }  // namespace folio::Platform

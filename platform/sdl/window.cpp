@@ -56,6 +56,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         }
     }
     if (w->renderer_ == nullptr && options.renderer != RendererChoice::Accelerated) {
+        // Otherwise SDL may present the software frame through a GPU emulated in software.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w->renderer_ == nullptr) {

@@ -143,5 +143,39 @@ TEST_F(Pictures, ColourPreserveAspectAndFillShapeWhatIsDrawn) {
     }
 }
 
+TEST_F(Pictures, ScaledPicturesStayRightFrameAfterFrame) {
+    // Left half red, right half blue; drawn at twice its size.
+    SDL_Surface* halves = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect left{0, 0, 20, 20};
+    SDL_Rect right{20, 0, 20, 20};
+    SDL_FillRect(halves, &left, 0xFFFF0000);
+    SDL_FillRect(halves, &right, 0xFF0000FF);
+    const Platform::DecodedSprite picture = host->textureLoader().FromSurface(halves, "halves");
+    SDL_FreeSurface(halves);
+    ASSERT_TRUE(picture);
+    const Platform::DecodedSprite green = host->textureLoader().Solid(40, 20, 0xFF00FF00, "green");
+    ASSERT_TRUE(green);
+    Engine::Image& image = AddImage({100, 100}, {80, 40});
+    image.sprite = picture.sprite;
+    const Rgb red{255, 0, 0}, blue{0, 0, 255};
+    for (int frame = 0; frame < 4; ++frame) {
+        const Platform::Pixels p = Frame();
+        EXPECT_LE(At(p, 110, 120).DistanceTo(red), 2) << "frame " << frame;
+        EXPECT_LE(At(p, 170, 120).DistanceTo(blue), 2) << "frame " << frame;
+        EXPECT_LE(At(p, 95, 120).DistanceTo({0, 0, 0}), 2) << "frame " << frame;
+        EXPECT_LE(At(p, 185, 120).DistanceTo({0, 0, 0}), 2) << "frame " << frame;
+    }
+    // Another picture in the same place at the same size shows itself, not the old copy.
+    image.sprite = green.sprite;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_LE(At(Frame(), 110, 120).DistanceTo({0, 255, 0}), 2) << "frame " << frame;
+    }
+    // Tinted and half transparent after the copy was made.
+    image.color = {0.5f, 0.5f, 0.5f, 1};
+    EXPECT_LE(At(Frame(), 110, 120).DistanceTo({0, 128, 0}), 2);
+    image.color = {1, 1, 1, 0.25f};
+    EXPECT_LE(At(Frame(), 110, 120).DistanceTo({0, 64, 0}), 2);
+}
+
 }  // namespace
 }  // namespace folio::testing
