@@ -82,6 +82,9 @@ struct GameServer::Impl {
         // Stop() waits for idle keep-alive connections; the reader's stays open between
         // requests, so this bounds how long an embedded server takes to stop.
         http.set_keep_alive_timeout(1);
+        // Headers and body leave in separate writes; without this a keep-alive client waits
+        // for the delayed acknowledgement (about 40 ms) on every answer.
+        http.set_tcp_nodelay(true);
         http.Get(std::string(BASE_PATH) + "/request.php",
                  [this](const httplib::Request& request, httplib::Response& response) {
                      std::multimap<std::string, std::string> query(request.params.begin(),

@@ -77,6 +77,18 @@ TEST_F(ChannelTest, ReaderSignsInReadsTheCatalogAndSaves) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(ChannelTest, KeepAliveAnswersDoNotWaitForDelayedAcknowledgements) {
+    const auto auth = Send("auth", {{"token", Guid(6)}, {"uid", 0}, {"info", Json::object()}});
+    ASSERT_TRUE(auth);
+    channel->SetUser("custom", std::to_string((*auth)["uid"].get<int>()), Guid(6), "en");
+    // With Nagle's algorithm on the server each of these would take about 40 ms.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(Send("userinfo", {{"user", channel->user()}}));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
 TEST_F(ChannelTest, RefusalsReachThePlayerAsUserErrors) {
     const auto auth = Send("auth", {{"token", Guid(4)}, {"uid", 0}, {"info", Json::object()}});
     ASSERT_TRUE(auth);
