@@ -22,6 +22,19 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+bool IsTagBeingTyped(std::string_view rest) {
+    static constexpr std::string_view TAGS[] = {"b", "/b", "i", "/i", "/color", "color=", "sprite="};
+    for (std::string_view tag : TAGS) {
+        if (tag.starts_with(rest)) {
+            return true;
+        }
+        if (tag.ends_with('=') && rest.starts_with(tag)) {
+            return rest.find_first_of(" \t\n<") == std::string_view::npos;
+        }
+    }
+    return false;
+}
+
 class Parser {
 public:
     Parser(std::string_view text, bool rich) : text_(text), rich_(rich) { out_.styles.push_back({}); }
@@ -37,6 +50,13 @@ public:
                     Emit(pendingKind_, at, close + 1 - at);
                     at = close + 1;
                     continue;
+                }
+                // Typing writes markup a character at a time: a tag still being typed at the end
+                // of the text stays hidden instead of flashing up as text.
+                if (close == std::string_view::npos && IsTagBeingTyped(text_.substr(at + 1))) {
+                    pendingSprite_ = -1;
+                    Emit(PieceKind::Markup, at, text_.size() - at);
+                    break;
                 }
             }
             PieceKind kind = PieceKind::Text;

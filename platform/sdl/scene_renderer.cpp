@@ -6,7 +6,9 @@
 
 #include "core/log.h"
 #include "engine/canvas_group.h"
+#include "core/text.h"
 #include "engine/image.h"
+#include "engine/input_field.h"
 #include "engine/label.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
@@ -257,9 +259,60 @@ void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha) {
     for (size_t i = 0; i < object.childCount(); ++i) {
         Visit(object.GetChild(i), alpha);
     }
+    if (focused_ != nullptr && &focused_->sceneObject() == &object) {
+        DrawCaret(*focused_, alpha);
+    }
     if (clips) {
         PopClip();
     }
+}
+
+void SceneRenderer::DrawCaret(const Engine::InputField& field, float alpha) {
+    const Engine::Label* label = field.textComponent;
+    if (label == nullptr || !field.isFocused() || !label->isActiveAndEnabled() || (frame_ / 30) % 2 != 0) {
+        return;
+    }
+    const Rect r = label->rectTransform().rect();
+    const Engine::Padding m = label->margins();
+    const Rect inner{{r.min.x + m.left, r.min.y + m.bottom}, {r.size.x - m.left - m.right, r.size.y - m.top - m.bottom}};
+    const float fontSize = label->fontSizeUsed();
+    const auto layout = text_->Layout(label->text(), Engine::TextStyle{fontSize, label->richText()},
+                                      label->wrapping() ? std::max(0.0f, inner.size.x) : 0.0f);
+    const Engine::TextMeasurement& mm = layout->measurement;
+    if (mm.lines.empty()) {
+        return;
+    }
+    // The line holding the caret, and the width of that line's text before it.
+    const size_t caret = field.caretPosition();
+    size_t line = 0;
+    while (line + 1 < mm.lines.size() && mm.lines[line + 1].firstCharacter <= caret) {
+        ++line;
+    }
+    const std::string_view text = label->text();
+    size_t begin = 0;
+    size_t end = 0;
+    for (size_t i = 0, at = 0; at <= text.size(); ++i) {
+        if (i == mm.lines[line].firstCharacter) {
+            begin = at;
+        }
+        if (i == caret || at == text.size()) {
+            end = at;
+            break;
+        }
+        at += folio::text::DecodeAt(text, at).length;
+    }
+    const float before = text_->Layout(text.substr(begin, end - begin), Engine::TextStyle{fontSize, label->richText()}, 0)->measurement.width;
+    const float left = inner.min.x + (inner.size.x - mm.width) * HorizontalFraction(label->alignment) +
+                       (mm.width - mm.lines[line].width) * HorizontalFraction(label->alignment) + before;
+    const float top = inner.max().y - (inner.size.y - mm.height) * TopFraction(label->alignment) -
+                      static_cast<float>(line) * layout->lineHeight;
+    const Affine toWorld = label->rectTransform().localToWorld();
+    const Vec2 a = toWorld.Apply(Vec2{left, top});
+    const Vec2 b = toWorld.Apply(Vec2{left + std::max(2.0f, fontSize * 0.06f), top - layout->lineHeight});
+    Color color = label->color;
+    color.a *= alpha;
+    const SDL_FRect dst{std::min(a.x, b.x), outputHeight_ - std::max(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    FillRect(dst, ToSdl(color));
 }
 
 void SceneRenderer::PushClip(const Engine::RectTransform& viewport) {

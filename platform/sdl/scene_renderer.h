@@ -19,6 +19,7 @@
 
 namespace folio::Engine {
 class Image;
+class InputField;
 class Label;
 class RectTransform;
 class SceneObject;
@@ -44,6 +45,8 @@ public:
 
     // Clears the target and draws every scene of the world (no present).
     void Draw(const Engine::World& world);
+    // The field that has the keyboard focus gets a blinking caret (none: null).
+    void SetFocusedField(const Engine::InputField* field) { focused_ = field; }
 
     struct Stats {
         int images = 0;
@@ -108,6 +111,7 @@ private:
     void ClearUnlessCovered(const SDL_FRect* opaqueCover);
     void DrawImage(const Engine::Image& image, const Engine::Affine& toWorld, float alpha);
     void DrawLabel(const Engine::Label& label, const Engine::Affine& toWorld, float alpha);
+    void DrawCaret(const Engine::InputField& field, float alpha);
     void BuildLabelTexture(LabelEntry& entry, float scale);
     void PushClip(const Engine::RectTransform& viewport);
     void PopClip();
@@ -123,6 +127,7 @@ private:
     std::unordered_map<const Engine::Label*, LabelEntry> labels_;
     std::vector<SDL_Vertex> vertices_;
     bool software_ = false;
+    const Engine::InputField* focused_ = nullptr;
     bool needsClear_ = false;
     float outputWidth_ = 0;
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> scaled_;

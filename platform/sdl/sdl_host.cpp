@@ -46,6 +46,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(Engine::FrameLoop& loop, Engine::World&
     SdlHost* self = host.get();
     host->inputHook_ = loop.AddHook(Engine::FramePhase::Input, [self](float) { self->PumpEvents(); });
     host->renderHook_ = loop.AddHook(Engine::FramePhase::Render, [self](float) {
+        self->renderer_->SetFocusedField(self->input_->knownFocusedField());
         self->renderer_->Draw(*self->world_);
         if (self->present) {
             SDL_RenderPresent(self->window_->renderer());
@@ -106,6 +107,7 @@ void SdlHost::Run() {
 }
 
 bool SdlHost::SaveScreenshot(const std::string& path, std::string* error) {
+    renderer_->SetFocusedField(input_->knownFocusedField());
     renderer_->Draw(*world_);
     return SavePng(window_->renderer(), path, error);
 }

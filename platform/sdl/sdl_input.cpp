@@ -195,6 +195,10 @@ void SdlInput::RefreshFocus() {
     }
 }
 
+const Engine::InputField* SdlInput::knownFocusedField() const {
+    return focused_ != nullptr && !focusedAlive_.expired() && focused_->isFocused() ? focused_ : nullptr;
+}
+
 Engine::InputField* SdlInput::focusedField() {
     if (focused_ != nullptr && (focusedAlive_.expired() || !focused_->isFocused())) {
         rescan_ = true;

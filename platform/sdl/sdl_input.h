@@ -40,6 +40,8 @@ public:
     void Update();
 
     Engine::InputField* focusedField();
+    // The field found by the last look-around, if it still has the focus (no search).
+    const Engine::InputField* knownFocusedField() const;
     // The text an input method is composing (not yet typed into the field).
     const std::string& composition() const { return composition_; }
 

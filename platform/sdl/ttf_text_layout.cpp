@@ -244,9 +244,12 @@ std::shared_ptr<const TextLayoutResult> TtfTextLayout::Compute(std::string_view 
             line.push_back({static_cast<uint32_t>(k), x, w});
             x += w;
         }
-        width = x;
-        pendingSpace = 0;
-        hasWord = hasWord || wordWidth > 0;
+        // Markup alone takes no room, so the spaces before it stay trailing ones.
+        if (wordWidth > 0) {
+            width = x;
+            pendingSpace = 0;
+            hasWord = true;
+        }
         i = end;
     }
     endLine(r->parsed.characterCount);

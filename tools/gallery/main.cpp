@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     options.window.width = capture && width <= 0 ? 720 : width;
     options.window.height = capture && height <= 0 ? 1280 : height;
     options.window.hidden = capture;
-    options.window.renderer = capture || software ? Platform::RendererChoice::Software : Platform::RendererFromEnvironment();
+    // Screenshots default to the software renderer, which draws the same on every machine.
+    const Platform::RendererChoice chosen = Platform::RendererFromEnvironment();
+    options.window.renderer = software || (capture && chosen == Platform::RendererChoice::Auto) ? Platform::RendererChoice::Software : chosen;
     std::string error;
     auto host = Platform::SdlHost::Create(loop, world, pointers, options, &error);
     if (!host) {

@@ -24,8 +24,8 @@ protected:
         loop.Tick(1.0f / 60.0f);
     }
 
-    static SDL_Point Centre(const Engine::SceneObject& o) {
-        const ScreenBox b = BoxOf(o.rectTransform());
+    static SDL_Point Centre(const Engine::SceneObject& o, float screenHeight = SCREEN_H) {
+        const ScreenBox b = BoxOf(o.rectTransform(), screenHeight);
         return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
     }
     static void Mouse(Uint32 type, SDL_Point at) {
@@ -167,6 +167,65 @@ TEST_F(GalleryInput, DraggingTheListScrollsIt) {
     EXPECT_LT(gallery->scroll->normalizedPosition().y, 0.95f);
     // A drag is not a click on whatever it ended over.
     EXPECT_EQ(gallery->clicks, 0);
+}
+
+}  // namespace
+}  // namespace folio::testing
+
+namespace folio::testing {
+namespace {
+
+TEST_F(GalleryInput, TheFocusedFieldShowsABlinkingCaretAfterItsText) {
+    Click(Centre(gallery->input->sceneObject()));
+    ASSERT_TRUE(gallery->input->isFocused());
+    Type("Hi");
+    loop.Tick(1.0f / 60.0f);
+    const ScreenBox field = BoxOf(gallery->input->rectTransform());
+    const Engine::Label& text = *gallery->input->textComponent;
+    const float textEnd = static_cast<float>(field.left) + text.margins().left + text.textInfo().width;
+    // The caret is a dark bar as high as a line; the glyphs' stems are shorter.
+    const int caretHeight = static_cast<int>(text.textInfo().height * 0.9f);
+    int framesWithCaret = 0;
+    int framesWithout = 0;
+    for (int frame = 0; frame < 64; ++frame) {
+        const Platform::Pixels p = Frame();
+        int barAt = -1;
+        for (int x = field.left; x < field.right; ++x) {
+            int dark = 0;
+            for (int y = field.top; y < field.bottom; ++y) {
+                dark += Rgb::Of(p.At(x, y)).Brightness() < 150 ? 1 : 0;
+            }
+            if (dark >= caretHeight) {
+                barAt = x;
+            }
+        }
+        if (barAt >= 0) {
+            ++framesWithCaret;
+            EXPECT_NEAR(static_cast<float>(barAt), textEnd, 3) << "frame " << frame;
+        } else {
+            ++framesWithout;
+        }
+    }
+    EXPECT_GT(framesWithCaret, 10);
+    EXPECT_GT(framesWithout, 10);
+}
+
+TEST_F(GalleryInput, TheCanvasFollowsTheWindowSize) {
+    SDL_SetWindowSize(host->window().window(), 540, 960);
+    const Platform::Pixels p = Frame();
+    EXPECT_EQ(gallery->canvas->screenSize(), (Engine::Vec2{540, 960}));
+    EXPECT_NEAR(gallery->canvas->size().x, 720, 0.5f);
+    EXPECT_NEAR(gallery->canvas->size().y, 1280, 0.5f);
+    ASSERT_EQ(p.width, 540);
+    ASSERT_EQ(p.height, 960);
+    // The button keeps its place on the reference canvas, scaled to three quarters.
+    const ScreenBox button = BoxOf(gallery->button->rectTransform(), 960);
+    EXPECT_EQ(button.left, 285);
+    EXPECT_EQ(button.top, 368);
+    EXPECT_LE(Rgb::Of(p.At(button.left + 3, button.top + 3)).DistanceTo(Rgb::Of(Gallery::BUTTON)), 2);
+    // A click in window points at the button's new place still reaches it.
+    Click(Centre(gallery->button->sceneObject(), 960));
+    EXPECT_EQ(gallery->clicks, 1);
 }
 
 }  // namespace

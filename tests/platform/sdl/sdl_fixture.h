@@ -79,11 +79,12 @@ protected:
         return Platform::ReadPixels(host->window().renderer());
     }
 
-    static ScreenBox BoxOf(const Engine::RectTransform& rt) {
+    // The rectangle on a screen `screenHeight` pixels high.
+    static ScreenBox BoxOf(const Engine::RectTransform& rt, float screenHeight = SCREEN_H) {
         Engine::Vec3 c[4];
         rt.GetWorldCorners(c);
-        return {static_cast<int>(std::lround(c[0].x)), static_cast<int>(std::lround(SCREEN_H - c[1].y)),
-                static_cast<int>(std::lround(c[2].x)), static_cast<int>(std::lround(SCREEN_H - c[0].y))};
+        return {static_cast<int>(std::lround(c[0].x)), static_cast<int>(std::lround(screenHeight - c[1].y)),
+                static_cast<int>(std::lround(c[2].x)), static_cast<int>(std::lround(screenHeight - c[0].y))};
     }
 
     Engine::FrameLoop loop;

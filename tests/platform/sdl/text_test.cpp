@@ -221,6 +221,18 @@ TEST_F(TextLayoutContract, WidthsScaleWithTheFontAndMarkupHasNone) {
     EXPECT_NEAR(layout.Measure("<sprite=0>", {50, true}, 0).width, 50, 0.01f);
 }
 
+TEST_F(TextLayoutContract, ATagBeingTypedStaysHidden) {
+    const Platform::TtfTextLayout& layout = host->text();
+    const float plain = layout.Measure("Hello", {30, true}, 0).width;
+    for (const char* partial : {"Hello <", "Hello <c", "Hello <colo", "Hello <color=#FF", "Hello <sprite=1", "Hello </b"}) {
+        EXPECT_FLOAT_EQ(layout.Measure(partial, {30, true}, 0).width, plain) << partial;
+    }
+    // Text that only looks like the start of a tag shows.
+    for (const char* shown : {"Hello <3", "Hello <colour me", "Hello <color=red and more"}) {
+        EXPECT_GT(layout.Measure(shown, {30, true}, 0).width, plain * 1.2f) << shown;
+    }
+}
+
 TEST(RichText, ColoursParseInEveryWrittenForm) {
     struct Case {
         const char* text;
