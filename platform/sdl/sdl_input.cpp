@@ -4,6 +4,7 @@
 
 #include "engine/input_field.h"
 #include "engine/pointer_input.h"
+#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -216,6 +217,12 @@ void SdlInput::Update() {
     }
     const bool focused = (rescan_ || focused_ != nullptr) ? focusedField() != nullptr : false;
     if (focused && SDL_IsTextInputActive() == SDL_FALSE) {
+        // Input methods place their candidate window next to the field (window points, y down).
+        Engine::Vec3 c[4];
+        focused_->rectTransform().GetWorldCorners(c);
+        SDL_Rect area{static_cast<int>(c[0].x / pixelsPerPoint_.x), static_cast<int>((screen_.y - c[1].y) / pixelsPerPoint_.y),
+                      static_cast<int>((c[2].x - c[0].x) / pixelsPerPoint_.x), static_cast<int>((c[1].y - c[0].y) / pixelsPerPoint_.y)};
+        SDL_SetTextInputRect(&area);
         SDL_StartTextInput();
     } else if (!focused && SDL_IsTextInputActive() == SDL_TRUE) {
         SDL_StopTextInput();

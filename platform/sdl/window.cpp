@@ -48,14 +48,22 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         return nullptr;
     }
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (options.renderer != RendererChoice::Software) {
+    // Without a display there is no GPU either: an "accelerated" renderer there is a GPU emulated
+    // on the processor, several times slower than SDL's own software renderer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view video = driver != nullptr ? driver : "";
+    RendererChoice choice = options.renderer;
+    if (choice == RendererChoice::Auto && (video == "offscreen" || video == "dummy")) {
+        choice = RendererChoice::Software;
+    }
+    if (choice != RendererChoice::Software) {
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
         w->accelerated_ = w->renderer_ != nullptr;
         if (w->renderer_ == nullptr) {
             Log::Warning(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
         }
     }
-    if (w->renderer_ == nullptr && options.renderer != RendererChoice::Accelerated) {
+    if (w->renderer_ == nullptr && choice != RendererChoice::Accelerated) {
         // Otherwise SDL may present the software frame through a GPU emulated in software.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);

@@ -46,6 +46,22 @@ TEST(OpenUrl, AFailingBrowserIsReportedAsFalse) {
     EXPECT_FALSE(opener.OpenUrl("https://example.com"));
 }
 
+TEST(Window, HeadlessRunsPickTheSoftwareRendererAndAPortraitSize) {
+    Platform::UseHeadlessDrivers();
+    Platform::SdlRuntime runtime;
+    ASSERT_TRUE(runtime.ok()) << runtime.error();
+    Platform::WindowOptions options;
+    options.hidden = true;
+    std::string error;
+    auto window = Platform::Window::Create(options, &error);
+    ASSERT_NE(window, nullptr) << error;
+    EXPECT_FALSE(window->accelerated());
+    const Engine::Vec2 size = window->pixelSize();
+    EXPECT_GT(size.y, size.x);
+    EXPECT_NEAR(size.x / size.y, 9.0f / 16.0f, 0.01f);
+    EXPECT_NE(SDL_GetWindowFlags(window->window()) & SDL_WINDOW_RESIZABLE, 0u);
+}
+
 class Services : public SdlFixture {};
 
 TEST_F(Services, ClipboardKeepsWhatWasCopied) {
