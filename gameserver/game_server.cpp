@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -131,6 +132,7 @@ struct GameServer::Impl {
     RequestDispatcher dispatcher;
     httplib::Server http;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     int boundPort = 0;
 };
 
@@ -155,9 +157,13 @@ void GameServer::Start() {
         throw std::runtime_error("Cannot listen on " + impl.options.bind + ":" +
                                  std::to_string(impl.options.port));
     }
-    impl.thread = std::thread([&impl] { impl.http.listen_after_bind(); });
+    impl.listenEnded = false;
+    impl.thread = std::thread([&impl] {
+        impl.http.listen_after_bind();
+        impl.listenEnded = true;
+    });
     // A Stop() that came before the loop runs would be lost and leave the thread listening.
-    while (!impl.http.is_running()) {
+    while (!impl.http.is_running() && !impl.listenEnded) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     Log::Info("folio-server serves " + impl.content.root.string() + " at " + serverUri());

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <utility>
 
 #include "core/log.h"
@@ -92,6 +93,15 @@ Database::Database(const std::string& path) {
         throw DatabaseError(message);
     }
     sqlite3_busy_timeout(db_, 5000);
+    // The file holds account secrets' digests and progress: owner-only. SQLite gives its
+    // journal files the same mode.
+    std::error_code ignored;
+    if (path != ":memory:") {
+        std::filesystem::permissions(path,
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write,
+                                     ignored);
+    }
 }
 
 Database::~Database() { sqlite3_close(db_); }
