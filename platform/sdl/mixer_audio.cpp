@@ -67,7 +67,9 @@ MixerAudio::MixerAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
         Log::Warning(std::string("No sound device, playing silently: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (SDL_AudioInit("dummy") != 0 || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+        // The hint outranks a SDL_AUDIODRIVER naming a driver that cannot open.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
             Log::Error(std::string("Audio unavailable: ") + Mix_GetError());
             return;
         }

@@ -3,6 +3,7 @@
 
 #include <SDL_mixer.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -117,6 +118,24 @@ TEST_F(Audio, SourcesPlayOnChannelsAtTheMixersDecibelVolume) {
     source.Stop();
     EXPECT_EQ(audio->ChannelOf(source), -1);
     EXPECT_EQ(Mix_Playing(channel), 0);
+}
+
+TEST(AudioWithoutDevice, FallsBackToSilenceAndStillDecodes) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        Platform::MixerAudio audio;
+        EXPECT_TRUE(audio.ok());
+        EXPECT_TRUE(audio.silent());
+        EXPECT_TRUE(audio.Decode(Wav(0.5f), "tone"));
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (saved.empty()) {
+        unsetenv("SDL_AUDIODRIVER");
+    } else {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    }
 }
 
 TEST_F(Audio, ClipsMadeElsewhereAreNotPlayed) {
