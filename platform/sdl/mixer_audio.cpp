@@ -59,17 +59,21 @@ Mix_Chunk* LoadChunk(std::span<const uint8_t> bytes) {
     return chunk;
 }
 
-int ToMixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int ToMixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
 MixerAudio::MixerAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
         Log::Warning(std::string("No sound device, playing silently: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // The hint outranks a SDL_AUDIODRIVER naming a driver that cannot open.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
             Log::Error(std::string("Audio unavailable: ") + Mix_GetError());
             return;
         }
@@ -106,7 +110,8 @@ DecodedClip MixerAudio::Decode(std::span<const uint8_t> bytes, std::string name)
         auto clip = std::make_shared<Engine::AudioClip>();
         clip->name = std::move(name);
         clip->length = bytesPerFrame > 0 && frequency_ > 0
-                           ? static_cast<float>(chunk->alen) / static_cast<float>(bytesPerFrame) / static_cast<float>(frequency_)
+                           ? static_cast<float>(chunk->alen) / static_cast<float>(bytesPerFrame) /
+                                 static_cast<float>(frequency_)
                            : 0;
         clip->data = holder;
         out.clip = std::move(clip);
@@ -129,7 +134,8 @@ MixerAudio::Playing* MixerAudio::Find(const Engine::AudioSource& source) {
 
 int MixerAudio::ChannelOf(const Engine::AudioSource& source) const {
     for (const Playing& p : playing_) {
-        if (p.source == &source && Mix_GetChunk(p.channel) == p.chunk && Mix_Playing(p.channel) != 0) {
+        if (p.source == &source && Mix_GetChunk(p.channel) == p.chunk &&
+            Mix_Playing(p.channel) != 0) {
             return p.channel;
         }
     }
@@ -148,7 +154,9 @@ void MixerAudio::Start(const Engine::AudioSource& source) {
         return;
     }
     // Finished channels are free for reuse; forget what played on them.
-    std::erase_if(playing_, [](const Playing& p) { return Mix_Playing(p.channel) == 0 || Mix_GetChunk(p.channel) != p.chunk; });
+    std::erase_if(playing_, [](const Playing& p) {
+        return Mix_Playing(p.channel) == 0 || Mix_GetChunk(p.channel) != p.chunk;
+    });
     const int channel = Mix_PlayChannel(-1, holder->chunk, source.loop ? -1 : 0);
     if (channel < 0) {
         Log::Warning(std::string("No free sound channel: ") + Mix_GetError());

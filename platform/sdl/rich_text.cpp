@@ -9,9 +9,12 @@ namespace folio::Platform {
 namespace {
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -23,7 +26,8 @@ std::string_view Unquote(std::string_view v) {
 }
 
 bool IsTagBeingTyped(std::string_view rest) {
-    static constexpr std::string_view TAGS[] = {"b", "/b", "i", "/i", "/color", "color=", "sprite="};
+    static constexpr std::string_view TAGS[] = {"b",      "/b",     "i",      "/i",
+                                                "/color", "color=", "sprite="};
     for (std::string_view tag : TAGS) {
         if (tag.starts_with(rest)) {
             return true;
@@ -37,7 +41,9 @@ bool IsTagBeingTyped(std::string_view rest) {
 
 class Parser {
 public:
-    Parser(std::string_view text, bool rich) : text_(text), rich_(rich) { out_.styles.push_back({}); }
+    Parser(std::string_view text, bool rich) : text_(text), rich_(rich) {
+        out_.styles.push_back({});
+    }
 
     ParsedText Run() {
         size_t at = 0;
@@ -79,7 +85,8 @@ private:
     void AddCharacter(PieceKind kind, size_t at, size_t length) {
         if ((kind == PieceKind::Text || kind == PieceKind::Space) && !out_.pieces.empty()) {
             Piece& last = out_.pieces.back();
-            if (last.kind == kind && last.style == style_ && last.byteOffset + last.byteLength == at) {
+            if (last.kind == kind && last.style == style_ &&
+                last.byteOffset + last.byteLength == at) {
                 last.byteLength += static_cast<uint32_t>(length);
                 last.characterCount += 1;
                 index_ += 1;
@@ -103,7 +110,8 @@ private:
         p.byteOffset = static_cast<uint32_t>(at);
         p.byteLength = static_cast<uint32_t>(length);
         p.firstCharacter = static_cast<uint32_t>(index_);
-        p.characterCount = static_cast<uint32_t>(folio::text::CodePointCount(text_.substr(at, length)));
+        p.characterCount =
+            static_cast<uint32_t>(folio::text::CodePointCount(text_.substr(at, length)));
         p.style = style_;
         p.sprite = pendingSprite_;
         out_.pieces.push_back(p);
@@ -196,17 +204,24 @@ std::optional<Engine::Color> ParseColor(std::string_view v) {
         auto pair = [&](size_t i) { return static_cast<float>(d[i] * 16 + d[i + 1]) / 255.0f; };
         auto single = [&](size_t i) { return static_cast<float>(d[i] * 17) / 255.0f; };
         switch (v.size()) {
-            case 3: return Engine::Color{single(0), single(1), single(2), 1};
-            case 4: return Engine::Color{single(0), single(1), single(2), single(3)};
-            case 6: return Engine::Color{pair(0), pair(2), pair(4), 1};
-            case 8: return Engine::Color{pair(0), pair(2), pair(4), pair(6)};
-            default: return std::nullopt;
+            case 3:
+                return Engine::Color{single(0), single(1), single(2), 1};
+            case 4:
+                return Engine::Color{single(0), single(1), single(2), single(3)};
+            case 6:
+                return Engine::Color{pair(0), pair(2), pair(4), 1};
+            case 8:
+                return Engine::Color{pair(0), pair(2), pair(4), pair(6)};
+            default:
+                return std::nullopt;
         }
     }
     static constexpr std::pair<std::string_view, Engine::Color> NAMED[] = {
-        {"white", {1, 1, 1, 1}},     {"black", {0, 0, 0, 1}},       {"red", {1, 0, 0, 1}},
-        {"green", {0, 1, 0, 1}},     {"blue", {0, 0, 1, 1}},        {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"orange", {1, 0.5f, 0, 1}}, {"purple", {0.63f, 0.13f, 0.94f, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.5f, 0, 1}},     {"purple", {0.63f, 0.13f, 0.94f, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}},
     };
     for (const auto& [name, color] : NAMED) {
         if (folio::text::EqualsIgnoreCase(v, name)) {
@@ -216,6 +231,8 @@ std::optional<Engine::Color> ParseColor(std::string_view v) {
     return std::nullopt;
 }
 
-ParsedText ParseRichText(std::string_view text, bool richText) { return Parser(text, richText).Run(); }
+ParsedText ParseRichText(std::string_view text, bool richText) {
+    return Parser(text, richText).Run();
+}
 
 }  // namespace folio::Platform

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "core/log.h"
-#include "engine/canvas_group.h"
 #include "core/text.h"
+#include "engine/canvas_group.h"
 #include "engine/image.h"
 #include "engine/input_field.h"
 #include "engine/label.h"
@@ -30,37 +30,50 @@ constexpr uint64_t LABEL_IDLE_FRAMES = 120;
 // redrawn sharp at most this often.
 constexpr uint64_t RESCALE_INTERVAL = 8;
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Engine::Clamp01(v) * 255.0f)); }
-
-uint32_t PackRgb(Color c) {
-    return (static_cast<uint32_t>(ToByte(c.r)) << 16) | (static_cast<uint32_t>(ToByte(c.g)) << 8) | ToByte(c.b);
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Engine::Clamp01(v) * 255.0f));
 }
 
-bool AxisAligned(const Affine& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f; }
+uint32_t PackRgb(Color c) {
+    return (static_cast<uint32_t>(ToByte(c.r)) << 16) | (static_cast<uint32_t>(ToByte(c.g)) << 8) |
+           ToByte(c.b);
+}
 
-SDL_Color ToSdl(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+bool AxisAligned(const Affine& m) {
+    return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f;
+}
+
+SDL_Color ToSdl(Color c) {
+    return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
 // Fractions of the free space left of and below the text block for each alignment.
 float HorizontalFraction(Engine::TextAnchor a) {
     switch (a) {
         case Engine::TextAnchor::UpperCenter:
         case Engine::TextAnchor::MiddleCenter:
-        case Engine::TextAnchor::LowerCenter: return 0.5f;
+        case Engine::TextAnchor::LowerCenter:
+            return 0.5f;
         case Engine::TextAnchor::UpperRight:
         case Engine::TextAnchor::MiddleRight:
-        case Engine::TextAnchor::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case Engine::TextAnchor::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 float TopFraction(Engine::TextAnchor a) {
     switch (a) {
         case Engine::TextAnchor::MiddleLeft:
         case Engine::TextAnchor::MiddleCenter:
-        case Engine::TextAnchor::MiddleRight: return 0.5f;
+        case Engine::TextAnchor::MiddleRight:
+            return 0.5f;
         case Engine::TextAnchor::LowerLeft:
         case Engine::TextAnchor::LowerCenter:
-        case Engine::TextAnchor::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case Engine::TextAnchor::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -71,9 +84,11 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const TtfTextLayout& text) : renderer_(renderer), text_(&text) {
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const TtfTextLayout& text)
+    : renderer_(renderer), text_(&text) {
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -103,8 +118,8 @@ void SceneRenderer::ClearUnlessCovered(const SDL_FRect* cover) {
         return;
     }
     needsClear_ = false;
-    if (cover != nullptr && clips_.empty() && cover->x <= 0 && cover->y <= 0 && cover->x + cover->w >= outputWidth_ &&
-        cover->y + cover->h >= outputHeight_) {
+    if (cover != nullptr && clips_.empty() && cover->x <= 0 && cover->y <= 0 &&
+        cover->x + cover->w >= outputWidth_ && cover->y + cover->h >= outputHeight_) {
         return;
     }
     const SDL_Color clear = ToSdl(clearColor);
@@ -116,7 +131,8 @@ void SceneRenderer::ClearUnlessCovered(const SDL_FRect* cover) {
 void SceneRenderer::FillRect(const SDL_FRect& dst, SDL_Color c) {
     if (c.a == 255 || !software_) {
         ClearUnlessCovered(c.a == 255 ? &dst : nullptr);
-        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &dst);
         return;
@@ -130,7 +146,8 @@ void SceneRenderer::FillRect(const SDL_FRect& dst, SDL_Color c) {
     if (w <= 0 || h <= 0) {
         return;
     }
-    const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    const uint32_t rgb =
+        (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
     SolidColour& solid = solids_[rgb];
     if (solid.texture == nullptr || solid.width < w || solid.height < h) {
         if (solid.texture != nullptr) {
@@ -138,7 +155,8 @@ void SceneRenderer::FillRect(const SDL_FRect& dst, SDL_Color c) {
         }
         solid.width = std::max(w, solid.width);
         solid.height = std::max(h, solid.height);
-        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, solid.width, solid.height, 32, SDL_PIXELFORMAT_RGB888));
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, solid.width, solid.height, 32,
+                                                          SDL_PIXELFORMAT_RGB888));
         if (!surface) {
             return;
         }
@@ -156,8 +174,9 @@ void SceneRenderer::FillRect(const SDL_FRect& dst, SDL_Color c) {
     SDL_RenderCopy(renderer_, solid.texture, &src, &at);
 }
 
-SDL_Texture* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture, const SDL_Rect& src,
-                                      int width, int height, bool opaque) {
+SDL_Texture* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source,
+                                      SDL_Texture* texture, const SDL_Rect& src, int width,
+                                      int height, bool opaque) {
     const ScaledKey key{source.get(), src, width, height};
     auto it = scaled_.find(key);
     if (it != scaled_.end() && it->second.source.lock() == source) {
@@ -172,8 +191,9 @@ SDL_Texture* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source,
         SDL_DestroyTexture(it->second.texture);
         scaled_.erase(it);
     }
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* copy =
+        SDL_CreateTexture(renderer_, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                          SDL_TEXTUREACCESS_TARGET, width, height);
     if (copy == nullptr) {
         return nullptr;
     }
@@ -269,12 +289,14 @@ void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha) {
 
 void SceneRenderer::DrawCaret(const Engine::InputField& field, float alpha) {
     const Engine::Label* label = field.textComponent;
-    if (label == nullptr || !field.isFocused() || !label->isActiveAndEnabled() || (frame_ / 30) % 2 != 0) {
+    if (label == nullptr || !field.isFocused() || !label->isActiveAndEnabled() ||
+        (frame_ / 30) % 2 != 0) {
         return;
     }
     const Rect r = label->rectTransform().rect();
     const Engine::Padding m = label->margins();
-    const Rect inner{{r.min.x + m.left, r.min.y + m.bottom}, {r.size.x - m.left - m.right, r.size.y - m.top - m.bottom}};
+    const Rect inner{{r.min.x + m.left, r.min.y + m.bottom},
+                     {r.size.x - m.left - m.right, r.size.y - m.top - m.bottom}};
     const float fontSize = label->fontSizeUsed();
     const auto layout = text_->Layout(label->text(), Engine::TextStyle{fontSize, label->richText()},
                                       label->wrapping() ? std::max(0.0f, inner.size.x) : 0.0f);
@@ -301,17 +323,23 @@ void SceneRenderer::DrawCaret(const Engine::InputField& field, float alpha) {
         }
         at += folio::text::DecodeAt(text, at).length;
     }
-    const float before = text_->Layout(text.substr(begin, end - begin), Engine::TextStyle{fontSize, label->richText()}, 0)->measurement.width;
-    const float left = inner.min.x + (inner.size.x - mm.width) * HorizontalFraction(label->alignment) +
-                       (mm.width - mm.lines[line].width) * HorizontalFraction(label->alignment) + before;
+    const float before = text_
+                             ->Layout(text.substr(begin, end - begin),
+                                      Engine::TextStyle{fontSize, label->richText()}, 0)
+                             ->measurement.width;
+    const float left =
+        inner.min.x + (inner.size.x - mm.width) * HorizontalFraction(label->alignment) +
+        (mm.width - mm.lines[line].width) * HorizontalFraction(label->alignment) + before;
     const float top = inner.max().y - (inner.size.y - mm.height) * TopFraction(label->alignment) -
                       static_cast<float>(line) * layout->lineHeight;
     const Affine toWorld = label->rectTransform().localToWorld();
     const Vec2 a = toWorld.Apply(Vec2{left, top});
-    const Vec2 b = toWorld.Apply(Vec2{left + std::max(2.0f, fontSize * 0.06f), top - layout->lineHeight});
+    const Vec2 b =
+        toWorld.Apply(Vec2{left + std::max(2.0f, fontSize * 0.06f), top - layout->lineHeight});
     Color color = label->color;
     color.a *= alpha;
-    const SDL_FRect dst{std::min(a.x, b.x), outputHeight_ - std::max(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    const SDL_FRect dst{std::min(a.x, b.x), outputHeight_ - std::max(a.y, b.y),
+                        std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
     FillRect(dst, ToSdl(color));
 }
 
@@ -325,7 +353,8 @@ void SceneRenderer::PushClip(const Engine::RectTransform& viewport) {
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
-    SDL_Rect rect{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(outputHeight_ - maxY)), 0, 0};
+    SDL_Rect rect{static_cast<int>(std::floor(minX)),
+                  static_cast<int>(std::floor(outputHeight_ - maxY)), 0, 0};
     rect.w = static_cast<int>(std::ceil(maxX)) - rect.x;
     rect.h = static_cast<int>(std::ceil(outputHeight_ - minY)) - rect.y;
     if (!clips_.empty()) {
@@ -346,7 +375,8 @@ void SceneRenderer::PopClip() {
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
     } else {
-        SDL_Rect applied = clips_.back().w > 0 && clips_.back().h > 0 ? clips_.back() : SDL_Rect{-1, -1, 1, 1};
+        SDL_Rect applied =
+            clips_.back().w > 0 && clips_.back().h > 0 ? clips_.back() : SDL_Rect{-1, -1, 1, 1};
         SDL_RenderSetClipRect(renderer_, &applied);
     }
 }
@@ -390,7 +420,8 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
     if (!radial && AxisAligned(toWorld)) {
         const Vec2 p0 = toWorld.Apply(local.min);
         const Vec2 p1 = toWorld.Apply(local.max());
-        SDL_FRect dst{std::min(p0.x, p1.x), outputHeight_ - std::max(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+        SDL_FRect dst{std::min(p0.x, p1.x), outputHeight_ - std::max(p0.y, p1.y),
+                      std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
         if (texture == nullptr) {
             FillRect(dst, c);
             return;
@@ -400,7 +431,8 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
         SDL_Texture* t = texture->handle();
         const float tw = static_cast<float>(texture->width());
         const float th = static_cast<float>(texture->height());
-        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                     0, 0};
         src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
         src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
         if (software_) {
@@ -409,10 +441,12 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
             const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
             const int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
             if (w > 0 && h > 0 && (w != src.w || h != src.h)) {
-                if (SDL_Texture* copy = ScaledFor(sprite->texture, t, src, w, h, texture->opaque())) {
+                if (SDL_Texture* copy =
+                        ScaledFor(sprite->texture, t, src, w, h, texture->opaque())) {
                     t = copy;
                     src = SDL_Rect{0, 0, w, h};
-                    dst = SDL_FRect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)};
+                    dst = SDL_FRect{static_cast<float>(x0), static_cast<float>(y0),
+                                    static_cast<float>(w), static_cast<float>(h)};
                 }
             }
         }
@@ -430,7 +464,8 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
         const Vec2 w = toWorld.Apply(p);
         const float u = (p.x - local.min.x) / local.size.x;
         const float v = 1 - (p.y - local.min.y) / local.size.y;
-        vertices_.push_back(SDL_Vertex{{w.x, outputHeight_ - w.y}, c, {Engine::Lerp(u0, u1, u), Engine::Lerp(v0, v1, v)}});
+        vertices_.push_back(SDL_Vertex{
+            {w.x, outputHeight_ - w.y}, c, {Engine::Lerp(u0, u1, u), Engine::Lerp(v0, v1, v)}});
     };
     const Vec2 center = local.center();
     std::vector<Vec2> outline;
@@ -443,12 +478,14 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
             const Vec2 d{std::cos(angle), std::sin(angle)};
             const float hx = local.size.x * 0.5f;
             const float hy = local.size.y * 0.5f;
-            const float t = std::min(std::fabs(d.x) > 1e-6f ? hx / std::fabs(d.x) : 1e9f, std::fabs(d.y) > 1e-6f ? hy / std::fabs(d.y) : 1e9f);
+            const float t = std::min(std::fabs(d.x) > 1e-6f ? hx / std::fabs(d.x) : 1e9f,
+                                     std::fabs(d.y) > 1e-6f ? hy / std::fabs(d.y) : 1e9f);
             return center + Vec2{d.x, d.y} * t;
         };
         std::vector<float> angles{start};
-        const float cornerAngles[4] = {std::atan2(-local.size.y, local.size.x), std::atan2(local.size.y, local.size.x),
-                                       std::atan2(local.size.y, -local.size.x), std::atan2(-local.size.y, -local.size.x)};
+        const float cornerAngles[4] = {
+            std::atan2(-local.size.y, local.size.x), std::atan2(local.size.y, local.size.x),
+            std::atan2(local.size.y, -local.size.x), std::atan2(-local.size.y, -local.size.x)};
         for (int turn = 0; turn < 2; ++turn) {
             for (float corner : cornerAngles) {
                 const float a = corner - static_cast<float>(turn) * 2 * std::numbers::pi_v<float>;
@@ -463,7 +500,11 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
             outline.push_back(onEdge(a));
         }
     } else {
-        outline = {local.min, {local.max().x, local.min.y}, local.max(), {local.min.x, local.max().y}, local.min};
+        outline = {local.min,
+                   {local.max().x, local.min.y},
+                   local.max(),
+                   {local.min.x, local.max().y},
+                   local.min};
     }
     std::vector<int> indices;
     vertex(center);
@@ -479,7 +520,8 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
         SDL_SetTextureAlphaMod(t, 255);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
-    SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertices_.size()), indices.data(), static_cast<int>(indices.size()));
+    SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices.data(), static_cast<int>(indices.size()));
 }
 
 void SceneRenderer::DrawLabel(const Engine::Label& label, const Affine& toWorld, float alpha) {
@@ -494,7 +536,8 @@ void SceneRenderer::DrawLabel(const Engine::Label& label, const Affine& toWorld,
     ++stats_.labels;
     const Rect r = label.rectTransform().rect();
     const Engine::Padding m = label.margins();
-    const Rect inner{{r.min.x + m.left, r.min.y + m.bottom}, {r.size.x - m.left - m.right, r.size.y - m.top - m.bottom}};
+    const Rect inner{{r.min.x + m.left, r.min.y + m.bottom},
+                     {r.size.x - m.left - m.right, r.size.y - m.top - m.bottom}};
     const float fontSize = label.fontSizeUsed();
     const float maxWidth = label.wrapping() ? std::max(0.0f, inner.size.x) : 0.0f;
     // Pixels per layout unit where the label is drawn.
@@ -505,8 +548,8 @@ void SceneRenderer::DrawLabel(const Engine::Label& label, const Affine& toWorld,
     const uint32_t rgb = PackRgb(color);
 
     LabelEntry& e = labels_[&label];
-    const bool same = !e.alive.expired() && e.text == label.text() && e.fontSize == fontSize && e.maxWidth == maxWidth &&
-                      e.rich == label.richText() && e.rgb == rgb &&
+    const bool same = !e.alive.expired() && e.text == label.text() && e.fontSize == fontSize &&
+                      e.maxWidth == maxWidth && e.rich == label.richText() && e.rgb == rgb &&
                       e.alignFraction == HorizontalFraction(label.alignment);
     if (!same) {
         e.alive = label.LivenessToken();
@@ -518,7 +561,8 @@ void SceneRenderer::DrawLabel(const Engine::Label& label, const Affine& toWorld,
         e.alignFraction = HorizontalFraction(label.alignment);
         e.layout = text_->Layout(e.text, Engine::TextStyle{fontSize, e.rich}, maxWidth);
         BuildLabelTexture(e, scale);
-    } else if (std::fabs(e.scale - scale) > 1e-3f * scale && frame_ - e.builtAt >= RESCALE_INTERVAL) {
+    } else if (std::fabs(e.scale - scale) > 1e-3f * scale &&
+               frame_ - e.builtAt >= RESCALE_INTERVAL) {
         BuildLabelTexture(e, scale);
     }
     e.lastUsed = frame_;
@@ -526,12 +570,14 @@ void SceneRenderer::DrawLabel(const Engine::Label& label, const Affine& toWorld,
         return;
     }
     const Engine::TextMeasurement& mm = e.layout->measurement;
-    const float left = inner.min.x + (inner.size.x - mm.width) * HorizontalFraction(label.alignment);
+    const float left =
+        inner.min.x + (inner.size.x - mm.width) * HorizontalFraction(label.alignment);
     const float top = inner.max().y - (inner.size.y - mm.height) * TopFraction(label.alignment);
     const Vec2 anchor = toWorld.Apply(Vec2{left, top});
     const float stretch = scale / e.scale;
     // The texture has a pixel of room around the text.
-    SDL_FRect dst{anchor.x - stretch, outputHeight_ - anchor.y - stretch, static_cast<float>(e.width) * stretch, static_cast<float>(e.height) * stretch};
+    SDL_FRect dst{anchor.x - stretch, outputHeight_ - anchor.y - stretch,
+                  static_cast<float>(e.width) * stretch, static_cast<float>(e.height) * stretch};
     ClearUnlessCovered(nullptr);
     SDL_SetTextureAlphaMod(e.texture, ToByte(color.a));
     if (AxisAligned(toWorld)) {
@@ -564,20 +610,23 @@ void SceneRenderer::BuildLabelTexture(LabelEntry& e, float scale) {
         e.width = e.height = 0;
         return;
     }
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         Log::Error(std::string("label surface: ") + SDL_GetError());
         return;
     }
     SDL_FillRect(surface.get(), nullptr, 0);
     const int pixelSize = std::max(1, static_cast<int>(std::lround(L.fontSize * scale)));
-    const Color base{static_cast<float>((e.rgb >> 16) & 0xff) / 255.0f, static_cast<float>((e.rgb >> 8) & 0xff) / 255.0f,
+    const Color base{static_cast<float>((e.rgb >> 16) & 0xff) / 255.0f,
+                     static_cast<float>((e.rgb >> 8) & 0xff) / 255.0f,
                      static_cast<float>(e.rgb & 0xff) / 255.0f, 1};
     const SymbolSheet* symbols = text_->symbols();
     std::string piece;
     for (size_t li = 0; li < L.placed.size(); ++li) {
         const float lineTop = static_cast<float>(li) * L.lineHeight * scale + 1;
-        const float lineLeft = (L.measurement.width - L.measurement.lines[li].width) * e.alignFraction * scale + 1;
+        const float lineLeft =
+            (L.measurement.width - L.measurement.lines[li].width) * e.alignFraction * scale + 1;
         for (const PlacedPiece& pp : L.placed[li]) {
             const Piece& p = L.parsed.pieces[pp.piece];
             const int x = static_cast<int>(std::lround(lineLeft + pp.x * scale));
@@ -588,18 +637,25 @@ void SceneRenderer::BuildLabelTexture(LabelEntry& e, float scale) {
                     continue;
                 }
                 piece.assign(L.text, p.byteOffset, p.byteLength);
-                SurfacePtr glyphs(TTF_RenderUTF8_Blended(font, piece.c_str(), ToSdl(style.color.value_or(base))));
+                SurfacePtr glyphs(
+                    TTF_RenderUTF8_Blended(font, piece.c_str(), ToSdl(style.color.value_or(base))));
                 if (!glyphs) {
                     continue;
                 }
                 SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_NONE);
-                const int y = static_cast<int>(std::lround(lineTop + (L.lineHeight * scale - static_cast<float>(TTF_FontLineSkip(font))) * 0.5f));
+                const int y = static_cast<int>(std::lround(
+                    lineTop +
+                    (L.lineHeight * scale - static_cast<float>(TTF_FontLineSkip(font))) * 0.5f));
                 SDL_Rect dst{x, y, glyphs->w, glyphs->h};
                 SDL_BlitSurface(glyphs.get(), nullptr, surface.get(), &dst);
-            } else if (p.kind == PieceKind::Sprite && symbols != nullptr && symbols->Cell(p.sprite) != nullptr) {
+            } else if (p.kind == PieceKind::Sprite && symbols != nullptr &&
+                       symbols->Cell(p.sprite) != nullptr) {
                 const float iconHeight = L.fontSize * scale;
-                SDL_Rect dst{x, static_cast<int>(std::lround(lineTop + (L.lineHeight * scale - iconHeight) * 0.5f)),
-                             static_cast<int>(std::lround(pp.width * scale)), static_cast<int>(std::lround(iconHeight))};
+                SDL_Rect dst{x,
+                             static_cast<int>(
+                                 std::lround(lineTop + (L.lineHeight * scale - iconHeight) * 0.5f)),
+                             static_cast<int>(std::lround(pp.width * scale)),
+                             static_cast<int>(std::lround(iconHeight))};
                 SDL_SetSurfaceBlendMode(symbols->surface(), SDL_BLENDMODE_NONE);
                 SDL_Rect src = *symbols->Cell(p.sprite);
                 SDL_BlitScaled(symbols->surface(), &src, surface.get(), &dst);

@@ -87,8 +87,9 @@ private:
         int width;
         int height;
         friend bool operator==(const ScaledKey& a, const ScaledKey& b) {
-            return a.source == b.source && a.src.x == b.src.x && a.src.y == b.src.y && a.src.w == b.src.w &&
-                   a.src.h == b.src.h && a.width == b.width && a.height == b.height;
+            return a.source == b.source && a.src.x == b.src.x && a.src.y == b.src.y &&
+                   a.src.w == b.src.w && a.src.h == b.src.h && a.width == b.width &&
+                   a.height == b.height;
         }
     };
     struct ScaledKeyHash {
@@ -105,8 +106,8 @@ private:
 
     void Visit(const Engine::SceneObject& object, float alpha);
     void FillRect(const SDL_FRect& dst, SDL_Color c);
-    SDL_Texture* ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture, const SDL_Rect& src, int width,
-                           int height, bool opaque);
+    SDL_Texture* ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture,
+                           const SDL_Rect& src, int width, int height, bool opaque);
     // Clears the target unless the first thing drawn covers all of it.
     void ClearUnlessCovered(const SDL_FRect* opaqueCover);
     void DrawImage(const Engine::Image& image, const Engine::Affine& toWorld, float alpha);

@@ -8,11 +8,13 @@ namespace folio::Platform {
 
 Pixels ReadPixels(SDL_Renderer* renderer) {
     Pixels out;
-    if (SDL_GetRendererOutputSize(renderer, &out.width, &out.height) != 0 || out.width <= 0 || out.height <= 0) {
+    if (SDL_GetRendererOutputSize(renderer, &out.width, &out.height) != 0 || out.width <= 0 ||
+        out.height <= 0) {
         return {};
     }
     out.argb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.argb.data(), out.width * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.argb.data(),
+                             out.width * 4) != 0) {
         Log::Error(std::string("SDL_RenderReadPixels: ") + SDL_GetError());
         return {};
     }
@@ -27,8 +29,9 @@ bool SavePng(SDL_Renderer* renderer, const std::string& path, std::string* error
         }
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.argb.data(), pixels.width, pixels.height, 32,
-                                                              pixels.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.argb.data(), pixels.width, pixels.height, 32,
+                                           pixels.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         if (error != nullptr) {
             *error = SDL_GetError();

@@ -16,7 +16,10 @@ struct Pixels {
     std::vector<uint32_t> argb;  // rows from the top
     // Screen pixel (x right, y down); 0 outside.
     uint32_t At(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height ? argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] : 0;
+        return x >= 0 && y >= 0 && x < width && y < height
+                   ? argb[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                          static_cast<size_t>(x)]
+                   : 0;
     }
 };
 

@@ -16,8 +16,9 @@ namespace folio::Platform {
 SdlHost::SdlHost(Engine::FrameLoop& loop, Engine::World& world, Engine::PointerInput& pointers)
     : loop_(&loop), world_(&world), pointers_(&pointers) {}
 
-std::unique_ptr<SdlHost> SdlHost::Create(Engine::FrameLoop& loop, Engine::World& world, Engine::PointerInput& pointers,
-                                         const HostOptions& options, std::string* error) {
+std::unique_ptr<SdlHost> SdlHost::Create(Engine::FrameLoop& loop, Engine::World& world,
+                                         Engine::PointerInput& pointers, const HostOptions& options,
+                                         std::string* error) {
     std::unique_ptr<SdlHost> host(new SdlHost(loop, world, pointers));
     host->runtime_ = std::make_unique<SdlRuntime>();
     if (!host->runtime_->ok()) {
@@ -44,7 +45,8 @@ std::unique_ptr<SdlHost> SdlHost::Create(Engine::FrameLoop& loop, Engine::World&
     }
     world.SetTextLayout(host->text_.get());
     SdlHost* self = host.get();
-    host->inputHook_ = loop.AddHook(Engine::FramePhase::Input, [self](float) { self->PumpEvents(); });
+    host->inputHook_ =
+        loop.AddHook(Engine::FramePhase::Input, [self](float) { self->PumpEvents(); });
     host->renderHook_ = loop.AddHook(Engine::FramePhase::Render, [self](float) {
         self->renderer_->SetFocusedField(self->input_->knownFocusedField());
         self->renderer_->Draw(*self->world_);
@@ -72,7 +74,8 @@ void SdlHost::SyncCanvases() {
     for (size_t s = 0; s < world_->sceneCount(); ++s) {
         const Engine::Scene& scene = world_->GetScene(s);
         for (size_t r = 0; r < scene.rootCount(); ++r) {
-            if (auto* canvas = scene.GetRoot(r).GetComponent<Engine::Canvas>(); canvas != nullptr && canvas->screenSize() != pixels) {
+            if (auto* canvas = scene.GetRoot(r).GetComponent<Engine::Canvas>();
+                canvas != nullptr && canvas->screenSize() != pixels) {
                 canvas->SetScreen(pixels);
             }
         }

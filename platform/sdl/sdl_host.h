@@ -33,8 +33,10 @@ struct HostOptions {
 class SdlHost {
 public:
     // Null with `error` set when SDL, the window or the font are not usable.
-    static std::unique_ptr<SdlHost> Create(Engine::FrameLoop& loop, Engine::World& world, Engine::PointerInput& pointers,
-                                           const HostOptions& options, std::string* error = nullptr);
+    static std::unique_ptr<SdlHost> Create(Engine::FrameLoop& loop, Engine::World& world,
+                                           Engine::PointerInput& pointers,
+                                           const HostOptions& options,
+                                           std::string* error = nullptr);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -18,9 +18,12 @@ constexpr uint32_t FOCUS_POLL_FRAMES = 10;
 
 Engine::PointerButton ButtonOf(uint8_t sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_RIGHT: return Engine::PointerButton::Right;
-        case SDL_BUTTON_MIDDLE: return Engine::PointerButton::Middle;
-        default: return Engine::PointerButton::Left;
+        case SDL_BUTTON_RIGHT:
+            return Engine::PointerButton::Right;
+        case SDL_BUTTON_MIDDLE:
+            return Engine::PointerButton::Middle;
+        default:
+            return Engine::PointerButton::Left;
     }
 }
 
@@ -41,7 +44,9 @@ Engine::Vec2 SdlInput::FromPoints(float x, float y) const {
     return {x * pixelsPerPoint_.x, screen_.y - y * pixelsPerPoint_.y};
 }
 
-Engine::Vec2 SdlInput::FromNormalized(float x, float y) const { return {x * screen_.x, (1 - y) * screen_.y}; }
+Engine::Vec2 SdlInput::FromNormalized(float x, float y) const {
+    return {x * screen_.x, (1 - y) * screen_.y};
+}
 
 int SdlInput::FingerPointer(SDL_FingerID finger, bool create) {
     for (const auto& [id, pointer] : fingers_) {
@@ -82,24 +87,30 @@ bool SdlInput::Handle(const SDL_Event& e) {
                 return true;
             }
             mouseButton_ = e.button.button;
-            pointers_->PointerDown(MOUSE_POINTER_ID, FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                                   ButtonOf(e.button.button));
+            pointers_->PointerDown(
+                MOUSE_POINTER_ID,
+                FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                ButtonOf(e.button.button));
             rescan_ = true;
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID && mouseButton_ != 0) {
-                pointers_->PointerMove(MOUSE_POINTER_ID, FromPoints(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                pointers_->PointerMove(
+                    MOUSE_POINTER_ID,
+                    FromPoints(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             }
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == mouseButton_) {
                 mouseButton_ = 0;
-                pointers_->PointerUp(MOUSE_POINTER_ID, FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                pointers_->PointerUp(MOUSE_POINTER_ID, FromPoints(static_cast<float>(e.button.x),
+                                                                  static_cast<float>(e.button.y)));
                 rescan_ = true;
             }
             return true;
         case SDL_FINGERDOWN:
-            pointers_->PointerDown(FingerPointer(e.tfinger.fingerId, true), FromNormalized(e.tfinger.x, e.tfinger.y));
+            pointers_->PointerDown(FingerPointer(e.tfinger.fingerId, true),
+                                   FromNormalized(e.tfinger.x, e.tfinger.y));
             rescan_ = true;
             return true;
         case SDL_FINGERMOTION:
@@ -129,8 +140,10 @@ bool SdlInput::Handle(const SDL_Event& e) {
         case SDL_TEXTEDITING:
             composition_ = e.edit.text;
             return true;
-        case SDL_KEYDOWN: return HandleKey(e.key);
-        default: return false;
+        case SDL_KEYDOWN:
+            return HandleKey(e.key);
+        default:
+            return false;
     }
 }
 
@@ -141,12 +154,24 @@ bool SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
     }
     const bool ctrl = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
     switch (key.keysym.sym) {
-        case SDLK_BACKSPACE: field->Backspace(); break;
-        case SDLK_DELETE: field->Delete(); break;
-        case SDLK_LEFT: field->MoveCaret(-1); break;
-        case SDLK_RIGHT: field->MoveCaret(1); break;
-        case SDLK_HOME: field->MoveCaret(std::numeric_limits<int>::min() / 2); break;
-        case SDLK_END: field->MoveCaret(std::numeric_limits<int>::max() / 2); break;
+        case SDLK_BACKSPACE:
+            field->Backspace();
+            break;
+        case SDLK_DELETE:
+            field->Delete();
+            break;
+        case SDLK_LEFT:
+            field->MoveCaret(-1);
+            break;
+        case SDLK_RIGHT:
+            field->MoveCaret(1);
+            break;
+        case SDLK_HOME:
+            field->MoveCaret(std::numeric_limits<int>::min() / 2);
+            break;
+        case SDLK_END:
+            field->MoveCaret(std::numeric_limits<int>::max() / 2);
+            break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             if (field->lineType == Engine::InputField::LineType::SingleLine) {
@@ -155,7 +180,9 @@ bool SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
                 field->InsertText("\n");
             }
             break;
-        case SDLK_ESCAPE: field->DeactivateInputField(); break;
+        case SDLK_ESCAPE:
+            field->DeactivateInputField();
+            break;
         case SDLK_v:
             if (!ctrl || clipboard_ == nullptr) {
                 return false;
@@ -168,7 +195,8 @@ bool SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
             }
             clipboard_->SetText(field->text());
             break;
-        default: return false;
+        default:
+            return false;
     }
     rescan_ = true;
     return true;
@@ -197,7 +225,8 @@ void SdlInput::RefreshFocus() {
 }
 
 const Engine::InputField* SdlInput::knownFocusedField() const {
-    return focused_ != nullptr && !focusedAlive_.expired() && focused_->isFocused() ? focused_ : nullptr;
+    return focused_ != nullptr && !focusedAlive_.expired() && focused_->isFocused() ? focused_
+                                                                                    : nullptr;
 }
 
 Engine::InputField* SdlInput::focusedField() {
@@ -220,8 +249,10 @@ void SdlInput::Update() {
         // Input methods place their candidate window next to the field (window points, y down).
         Engine::Vec3 c[4];
         focused_->rectTransform().GetWorldCorners(c);
-        SDL_Rect area{static_cast<int>(c[0].x / pixelsPerPoint_.x), static_cast<int>((screen_.y - c[1].y) / pixelsPerPoint_.y),
-                      static_cast<int>((c[2].x - c[0].x) / pixelsPerPoint_.x), static_cast<int>((c[1].y - c[0].y) / pixelsPerPoint_.y)};
+        SDL_Rect area{static_cast<int>(c[0].x / pixelsPerPoint_.x),
+                      static_cast<int>((screen_.y - c[1].y) / pixelsPerPoint_.y),
+                      static_cast<int>((c[2].x - c[0].x) / pixelsPerPoint_.x),
+                      static_cast<int>((c[1].y - c[0].y) / pixelsPerPoint_.y)};
         SDL_SetTextInputRect(&area);
         SDL_StartTextInput();
     } else if (!focused && SDL_IsTextInputActive() == SDL_TRUE) {

@@ -14,7 +14,8 @@ bool IsOpenableUrl(std::string_view url) {
         return false;
     }
     const std::string_view scheme = url.substr(0, colon);
-    if (!folio::text::EqualsIgnoreCase(scheme, "http") && !folio::text::EqualsIgnoreCase(scheme, "https")) {
+    if (!folio::text::EqualsIgnoreCase(scheme, "http") &&
+        !folio::text::EqualsIgnoreCase(scheme, "https")) {
         return false;
     }
     rest = colon + 3;
@@ -43,7 +44,8 @@ bool SdlClipboard::SetText(std::string_view text) {
     return true;
 }
 
-SdlUrlOpener::SdlUrlOpener() : launch_([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }) {}
+SdlUrlOpener::SdlUrlOpener()
+    : launch_([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }) {}
 
 bool SdlUrlOpener::OpenUrl(std::string_view url) {
     if (!IsOpenableUrl(url)) {

@@ -25,8 +25,13 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 }  // namespace
 
-Texture::Texture(SDL_Texture* texture, int width, int height, bool opaque, std::weak_ptr<const void> rendererAlive)
-    : texture_(texture), width_(width), height_(height), opaque_(opaque), rendererAlive_(std::move(rendererAlive)) {
+Texture::Texture(SDL_Texture* texture, int width, int height, bool opaque,
+                 std::weak_ptr<const void> rendererAlive)
+    : texture_(texture),
+      width_(width),
+      height_(height),
+      opaque_(opaque),
+      rendererAlive_(std::move(rendererAlive)) {
     std::lock_guard lock(registryLock);
     Registry().insert(this);
 }
@@ -61,7 +66,8 @@ bool SurfaceIsOpaque(SDL_Surface* surface) {
     bool opaque = true;
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
             if ((row[x] & amask) != amask) {
                 opaque = false;
@@ -81,7 +87,8 @@ DecodedSprite TextureLoader::FromSurface(SDL_Surface* surface, std::string name)
     }
     const bool opaque = SurfaceIsOpaque(surface);
     // Opaque pictures lose their alpha channel so that the renderer can copy them unblended.
-    SurfacePtr converted(SDL_ConvertSurfaceFormat(surface, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888, 0));
+    SurfacePtr converted(SDL_ConvertSurfaceFormat(
+        surface, opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888, 0));
     if (!converted) {
         out.error = name + ": " + SDL_GetError();
         return out;
@@ -92,7 +99,8 @@ DecodedSprite TextureLoader::FromSurface(SDL_Surface* surface, std::string name)
         return out;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    auto owned = std::make_shared<const Texture>(texture, surface->w, surface->h, opaque, rendererAlive_);
+    auto owned =
+        std::make_shared<const Texture>(texture, surface->w, surface->h, opaque, rendererAlive_);
     auto sprite = std::make_shared<Engine::Sprite>();
     sprite->name = std::move(name);
     sprite->size = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
@@ -122,7 +130,8 @@ DecodedSprite TextureLoader::Decode(std::span<const uint8_t> bytes, std::string 
 }
 
 DecodedSprite TextureLoader::Solid(int width, int height, uint32_t argb, std::string name) const {
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         return DecodedSprite{nullptr, name + ": " + SDL_GetError()};
     }

@@ -19,7 +19,8 @@ class Texture {
 public:
     // Takes ownership of `texture`. The renderer's liveness token keeps the destructor from
     // touching a texture its renderer already freed.
-    Texture(SDL_Texture* texture, int width, int height, bool opaque, std::weak_ptr<const void> rendererAlive);
+    Texture(SDL_Texture* texture, int width, int height, bool opaque,
+            std::weak_ptr<const void> rendererAlive);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -24,7 +24,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return bytes;
 }
 
-int FaceIndex(const RichStyle& s) { return (s.bold ? 1 : 0) + (s.italic ? 2 : 0); }
+int FaceIndex(const RichStyle& s) {
+    return (s.bold ? 1 : 0) + (s.italic ? 2 : 0);
+}
 
 }  // namespace
 
@@ -43,15 +45,21 @@ std::shared_ptr<const SymbolSheet> SymbolSheet::Grid(SDL_Surface* surface, int c
     return sheet;
 }
 
-SymbolSheet::~SymbolSheet() { SDL_FreeSurface(surface_); }
+SymbolSheet::~SymbolSheet() {
+    SDL_FreeSurface(surface_);
+}
 
 const SDL_Rect* SymbolSheet::Cell(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < cells_.size() ? &cells_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < cells_.size()
+               ? &cells_[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 float SymbolSheet::Aspect(int index) const {
     const SDL_Rect* cell = Cell(index);
-    return cell != nullptr && cell->h > 0 ? static_cast<float>(cell->w) / static_cast<float>(cell->h) : 1.0f;
+    return cell != nullptr && cell->h > 0
+               ? static_cast<float>(cell->w) / static_cast<float>(cell->h)
+               : 1.0f;
 }
 
 std::string TtfTextLayout::DefaultFontPath() {
@@ -114,13 +122,15 @@ TTF_Font* TtfTextLayout::Font(int pixelSize, const RichStyle& style) const {
         }
     }
     const std::vector<uint8_t>& bytes = faces_[face].empty() ? faces_[0] : faces_[face];
-    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
+    TTF_Font* font = TTF_OpenFontRW(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
     if (font == nullptr) {
         Log::Error(std::string("TTF_OpenFont: ") + TTF_GetError());
         return nullptr;
     }
     if (faces_[face].empty()) {
-        TTF_SetFontStyle(font, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
+        TTF_SetFontStyle(font,
+                         (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT_SUBPIXEL);
     fonts_.emplace(key, font);
@@ -160,19 +170,26 @@ float TtfTextLayout::PieceWidth(const TextLayoutResult& r, const Piece& p) const
     switch (p.kind) {
         case PieceKind::Text:
         case PieceKind::Space:
-            return ReferenceWidth(std::string_view(r.text).substr(p.byteOffset, p.byteLength), r.parsed.styles[p.style]) * scale;
-        case PieceKind::Sprite: return r.fontSize * (symbols_ ? symbols_->Aspect(p.sprite) : 1.0f);
+            return ReferenceWidth(std::string_view(r.text).substr(p.byteOffset, p.byteLength),
+                                  r.parsed.styles[p.style]) *
+                   scale;
+        case PieceKind::Sprite:
+            return r.fontSize * (symbols_ ? symbols_->Aspect(p.sprite) : 1.0f);
         case PieceKind::Break:
-        case PieceKind::Markup: return 0;
+        case PieceKind::Markup:
+            return 0;
     }
     return 0;
 }
 
-Engine::TextMeasurement TtfTextLayout::Measure(std::string_view text, const Engine::TextStyle& style, float maxWidth) const {
+Engine::TextMeasurement TtfTextLayout::Measure(std::string_view text,
+                                               const Engine::TextStyle& style,
+                                               float maxWidth) const {
     return Layout(text, style, maxWidth)->measurement;
 }
 
-std::shared_ptr<const TextLayoutResult> TtfTextLayout::Layout(std::string_view text, const Engine::TextStyle& style,
+std::shared_ptr<const TextLayoutResult> TtfTextLayout::Layout(std::string_view text,
+                                                              const Engine::TextStyle& style,
                                                               float maxWidth) const {
     Key key{std::string(text), style.fontSize, maxWidth > 0 ? maxWidth : 0, style.richText};
     if (auto it = layouts_.find(key); it != layouts_.end()) {
@@ -186,7 +203,8 @@ std::shared_ptr<const TextLayoutResult> TtfTextLayout::Layout(std::string_view t
     return result;
 }
 
-std::shared_ptr<const TextLayoutResult> TtfTextLayout::Compute(std::string_view text, const Engine::TextStyle& style,
+std::shared_ptr<const TextLayoutResult> TtfTextLayout::Compute(std::string_view text,
+                                                               const Engine::TextStyle& style,
                                                                float maxWidth) const {
     ++computed_;
     auto r = std::make_shared<TextLayoutResult>();
@@ -230,11 +248,13 @@ std::shared_ptr<const TextLayoutResult> TtfTextLayout::Compute(std::string_view 
         // A word: the pieces up to the next space or line break, moved whole to a new line.
         size_t end = i;
         float wordWidth = 0;
-        while (end < pieces.size() && pieces[end].kind != PieceKind::Space && pieces[end].kind != PieceKind::Break) {
+        while (end < pieces.size() && pieces[end].kind != PieceKind::Space &&
+               pieces[end].kind != PieceKind::Break) {
             wordWidth += PieceWidth(*r, pieces[end]);
             ++end;
         }
-        if (maxWidth > 0 && hasWord && wordWidth > 0 && width + pendingSpace + wordWidth > maxWidth + 0.001f) {
+        if (maxWidth > 0 && hasWord && wordWidth > 0 &&
+            width + pendingSpace + wordWidth > maxWidth + 0.001f) {
             // The spaces before the word stay at the end of the line they follow.
             endLine(p.firstCharacter);
         }

@@ -75,8 +75,11 @@ public:
     void SetSymbols(std::shared_ptr<const SymbolSheet> symbols);
     const SymbolSheet* symbols() const { return symbols_.get(); }
 
-    Engine::TextMeasurement Measure(std::string_view text, const Engine::TextStyle& style, float maxWidth) const override;
-    std::shared_ptr<const TextLayoutResult> Layout(std::string_view text, const Engine::TextStyle& style, float maxWidth) const;
+    Engine::TextMeasurement Measure(std::string_view text, const Engine::TextStyle& style,
+                                    float maxWidth) const override;
+    std::shared_ptr<const TextLayoutResult> Layout(std::string_view text,
+                                                   const Engine::TextStyle& style,
+                                                   float maxWidth) const;
 
     // A font at a pixel size for drawing; null when the font is missing.
     TTF_Font* Font(int pixelSize, const RichStyle& style) const;
@@ -95,7 +98,9 @@ private:
         size_t operator()(const Key& k) const;
     };
 
-    std::shared_ptr<const TextLayoutResult> Compute(std::string_view text, const Engine::TextStyle& style, float maxWidth) const;
+    std::shared_ptr<const TextLayoutResult> Compute(std::string_view text,
+                                                    const Engine::TextStyle& style,
+                                                    float maxWidth) const;
     // Width at REFERENCE_SIZE of the piece's characters.
     float ReferenceWidth(std::string_view text, const RichStyle& style) const;
     float PieceWidth(const TextLayoutResult& r, const Piece& p) const;

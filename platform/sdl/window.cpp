@@ -40,7 +40,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         flags |= SDL_WINDOW_HIDDEN;
     }
     std::unique_ptr<Window> w(new Window());
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (w->window_ == nullptr) {
         if (error != nullptr) {
             *error = std::string("SDL_CreateWindow: ") + SDL_GetError();
@@ -60,7 +61,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
         w->accelerated_ = w->renderer_ != nullptr;
         if (w->renderer_ == nullptr) {
-            Log::Warning(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
+            Log::Warning(std::string("No accelerated renderer, drawing in software: ") +
+                         SDL_GetError());
         }
     }
     if (w->renderer_ == nullptr && choice != RendererChoice::Accelerated) {

@@ -31,7 +31,8 @@ RendererChoice RendererFromEnvironment();
 class Window {
 public:
     // Null with `error` set when no window or renderer could be made.
-    static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error = nullptr);
+    static std::unique_ptr<Window> Create(const WindowOptions& options,
+                                          std::string* error = nullptr);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -22,7 +22,8 @@ using Engine::Color;
 using Engine::Vec2;
 
 // Places a child by its top-left corner, in units from the parent's top-left corner.
-Engine::SceneObject& Place(Engine::SceneObject& parent, std::string name, float x, float y, float w, float h) {
+Engine::SceneObject& Place(Engine::SceneObject& parent, std::string name, float x, float y, float w,
+                           float h) {
     Engine::SceneObject& o = parent.CreateChild(std::move(name));
     auto& rt = o.rectTransform();
     rt.SetAnchors({0, 1}, {0, 1});
@@ -45,7 +46,8 @@ Engine::Image& Paint(Engine::SceneObject& o, Color c) {
     return image;
 }
 
-Engine::Label& Write(Engine::SceneObject& o, std::string_view text, float size, Engine::TextAnchor alignment, Color c = TEXT) {
+Engine::Label& Write(Engine::SceneObject& o, std::string_view text, float size,
+                     Engine::TextAnchor alignment, Color c = TEXT) {
     auto& label = o.AddComponent<Engine::Label>();
     label.SetText(text);
     label.SetFontSize(size);
@@ -67,11 +69,13 @@ void Breathe(Animation::AnimatedObject& animated, bool growing) {
     scaling->toScale = growing ? Engine::Vec3{1, 1, 1} : Engine::Vec3{0.92f, 0.92f, 1};
     auto* target = &animated;
     std::weak_ptr<const void> alive = animated.LivenessToken();
-    animated.PlayOneShot(1.2f, [target, alive, growing] {
-        if (!alive.expired()) {
-            Breathe(*target, !growing);
-        }
-    }, {scaling});
+    animated.PlayOneShot(1.2f,
+                         [target, alive, growing] {
+                             if (!alive.expired()) {
+                                 Breathe(*target, !growing);
+                             }
+                         },
+                         {scaling});
 }
 
 }  // namespace
@@ -90,12 +94,14 @@ std::shared_ptr<const Platform::SymbolSheet> MakeSymbols() {
     // A gem: stacked bars narrowing downwards.
     for (int row = 0; row < 8; ++row) {
         const int inset = row < 3 ? (3 - row) * 6 : (row - 3) * 5;
-        FillCell(s, 1, {6 + inset, 8 + row * 6, 52 - 2 * inset, 6}, row < 3 ? 0xFF7FF0FF : 0xFF30C8E8);
+        FillCell(s, 1, {6 + inset, 8 + row * 6, 52 - 2 * inset, 6},
+                 row < 3 ? 0xFF7FF0FF : 0xFF30C8E8);
     }
     return Platform::SymbolSheet::Grid(s, 2, 1);
 }
 
-std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform::TextureLoader& textures) {
+std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
+                                           const Platform::TextureLoader& textures) {
     auto g = std::make_unique<GalleryScene>();
     Engine::SceneObject& root = scene.CreateObject("Gallery");
     g->root = &root;
@@ -105,20 +111,26 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform:
     g->background = &Paint(Stretch(root, "Background"), BACKGROUND);
     g->background->raycastTarget = false;
 
-    g->title = &Write(Place(root, "Title", 20, 20, 680, 64), "Folio widget gallery", 44, Engine::TextAnchor::UpperCenter);
-    g->sizes[0] = &Write(Place(root, "Small", 20, 96, 680, 36), "Small text, left aligned", 24, Engine::TextAnchor::UpperLeft);
-    g->sizes[1] = &Write(Place(root, "Medium", 20, 136, 680, 44), "Medium, centred", 32, Engine::TextAnchor::MiddleCenter);
-    g->sizes[2] = &Write(Place(root, "Large", 20, 184, 680, 56), "Large, right", 40, Engine::TextAnchor::LowerRight);
-    g->richText = &Write(Place(root, "Rich", 20, 250, 680, 50),
-                         "<color=#FFD040>Gold</color>, <b>bold</b>, gems <sprite=1> and keys <sprite=0>", 30,
-                         Engine::TextAnchor::MiddleLeft);
+    g->title = &Write(Place(root, "Title", 20, 20, 680, 64), "Folio widget gallery", 44,
+                      Engine::TextAnchor::UpperCenter);
+    g->sizes[0] = &Write(Place(root, "Small", 20, 96, 680, 36), "Small text, left aligned", 24,
+                         Engine::TextAnchor::UpperLeft);
+    g->sizes[1] = &Write(Place(root, "Medium", 20, 136, 680, 44), "Medium, centred", 32,
+                         Engine::TextAnchor::MiddleCenter);
+    g->sizes[2] = &Write(Place(root, "Large", 20, 184, 680, 56), "Large, right", 40,
+                         Engine::TextAnchor::LowerRight);
+    g->richText =
+        &Write(Place(root, "Rich", 20, 250, 680, 50),
+               "<color=#FFD040>Gold</color>, <b>bold</b>, gems <sprite=1> and keys <sprite=0>", 30,
+               Engine::TextAnchor::MiddleLeft);
 
     Engine::SceneObject& box = Place(root, "Paragraph", 20, 310, 680, 160);
     Paint(box, PANEL).raycastTarget = false;
-    g->paragraph = &Write(box,
-                          "A wrapped paragraph: the reader's text box breaks its lines at word boundaries inside "
-                          "its margins, and the renderer draws each word where the layout placed it.",
-                          26, Engine::TextAnchor::UpperLeft);
+    g->paragraph = &Write(
+        box,
+        "A wrapped paragraph: the reader's text box breaks its lines at word boundaries inside "
+        "its margins, and the renderer draws each word where the layout placed it.",
+        26, Engine::TextAnchor::UpperLeft);
     g->paragraph->SetMargins({16, 16, 12, 12});
 
     // A scroll list, taller than its view, so the rows below it are clipped.
@@ -129,15 +141,18 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform:
     g->scroll->content = &content.rectTransform();
     g->listContent = &content;
     for (int i = 0; i < 20; ++i) {
-        Engine::SceneObject& row = Place(content, "Row" + std::to_string(i), 0, static_cast<float>(i * 56), 330, 50);
+        Engine::SceneObject& row =
+            Place(content, "Row" + std::to_string(i), 0, static_cast<float>(i * 56), 330, 50);
         Paint(row, i % 2 == 0 ? ROW_A : ROW_B).raycastTarget = false;
-        Write(row, "Row " + std::to_string(i + 1), 26, Engine::TextAnchor::MiddleLeft).SetMargins({16, 0, 0, 0});
+        Write(row, "Row " + std::to_string(i + 1), 26, Engine::TextAnchor::MiddleLeft)
+            .SetMargins({16, 0, 0, 0});
     }
 
     Engine::SceneObject& button = Place(root, "Button", 380, 490, 320, 90);
     Paint(button, BUTTON);
     g->button = &button.AddComponent<Engine::Button>();
-    g->buttonLabel = &Write(Stretch(button, "Label"), "Press me", 32, Engine::TextAnchor::MiddleCenter);
+    g->buttonLabel =
+        &Write(Stretch(button, "Label"), "Press me", 32, Engine::TextAnchor::MiddleCenter);
     GalleryScene* state = g.get();
     g->button->onClick.Add([state] {
         ++state->clicks;
@@ -156,9 +171,11 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform:
     Engine::SceneObject& field = Place(root, "Input", 380, 690, 320, 70);
     Paint(field, FIELD);
     g->input = &field.AddComponent<Engine::InputField>();
-    Engine::Label& typed = Write(Stretch(field, "Text"), "", 28, Engine::TextAnchor::MiddleLeft, {0.05f, 0.05f, 0.08f, 1});
+    Engine::Label& typed = Write(Stretch(field, "Text"), "", 28, Engine::TextAnchor::MiddleLeft,
+                                 {0.05f, 0.05f, 0.08f, 1});
     typed.SetMargins({14, 14, 0, 0});
-    Engine::Label& hint = Write(Stretch(field, "Placeholder"), "Type here", 28, Engine::TextAnchor::MiddleLeft, {0.5f, 0.5f, 0.55f, 1});
+    Engine::Label& hint = Write(Stretch(field, "Placeholder"), "Type here", 28,
+                                Engine::TextAnchor::MiddleLeft, {0.5f, 0.5f, 0.55f, 1});
     hint.SetMargins({14, 14, 0, 0});
     g->input->textComponent = &typed;
     g->input->placeholder = &hint;
@@ -168,7 +185,8 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform:
     g->faded = &faded.AddComponent<Engine::CanvasGroup>();
     g->faded->SetAlpha(FADED_ALPHA);
     g->fadedPanel = &Paint(Stretch(faded, "Panel"), FADED_PANEL);
-    Write(Stretch(faded, "Label"), "A faded group", 28, Engine::TextAnchor::MiddleCenter, {0, 0, 0, 1});
+    Write(Stretch(faded, "Label"), "A faded group", 28, Engine::TextAnchor::MiddleCenter,
+          {0, 0, 0, 1});
 
     // The animating window scales around its centre.
     Engine::SceneObject& window = root.CreateChild("Window");
@@ -177,9 +195,11 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform:
     window.rectTransform().SetSizeDelta({680, 340});
     g->window = &window;
     Paint(window, WINDOW);
-    Write(Place(window, "Title", 24, 20, 632, 50), "An animating window", 34, Engine::TextAnchor::UpperLeft);
-    Write(Place(window, "Body", 24, 80, 420, 220), "It breathes between two scales; the dial beside fills three quarters.",
-          24, Engine::TextAnchor::UpperLeft)
+    Write(Place(window, "Title", 24, 20, 632, 50), "An animating window", 34,
+          Engine::TextAnchor::UpperLeft);
+    Write(Place(window, "Body", 24, 80, 420, 220),
+          "It breathes between two scales; the dial beside fills three quarters.", 24,
+          Engine::TextAnchor::UpperLeft)
         .SetWrapping(true);
     g->radial = &Paint(Place(window, "Dial", 470, 90, 180, 180), CHECK_MARK);
     g->radial->type = Engine::ImageType::Filled;

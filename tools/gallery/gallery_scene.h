@@ -63,6 +63,7 @@ struct GalleryScene {
 std::shared_ptr<const Platform::SymbolSheet> MakeSymbols();
 
 // Builds the gallery into `scene`; the returned pointers stay valid while the scene lives.
-std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene, const Platform::TextureLoader& textures);
+std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
+                                           const Platform::TextureLoader& textures);
 
 }  // namespace folio::Gallery

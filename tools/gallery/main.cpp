@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     options.window.hidden = capture;
     // Screenshots default to the software renderer, which draws the same on every machine.
     const Platform::RendererChoice chosen = Platform::RendererFromEnvironment();
-    options.window.renderer = software || (capture && chosen == Platform::RendererChoice::Auto) ? Platform::RendererChoice::Software : chosen;
+    options.window.renderer = software || (capture && chosen == Platform::RendererChoice::Auto)
+                                  ? Platform::RendererChoice::Software
+                                  : chosen;
     std::string error;
     auto host = Platform::SdlHost::Create(loop, world, pointers, options, &error);
     if (!host) {

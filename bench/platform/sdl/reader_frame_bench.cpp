@@ -26,8 +26,10 @@ namespace {
 using namespace folio;
 
 constexpr const char* TEXT =
-    "The rain had not stopped for three days when the letter finally came. Mara turned it over in her "
-    "hands, reading the unfamiliar stamp, the careful handwriting, the name she had not heard spoken "
+    "The rain had not stopped for three days when the letter finally came. Mara turned it over in "
+    "her "
+    "hands, reading the unfamiliar stamp, the careful handwriting, the name she had not heard "
+    "spoken "
     "aloud in years. Somewhere below, the kettle began to whistle. She did not move. Whatever was "
     "inside would change everything, and she knew it.";
 
@@ -36,8 +38,10 @@ struct SurfaceDeleter {
 };
 
 // A picture with detail in it, so that nothing in the drawing can be skipped as uniform.
-std::shared_ptr<const Engine::Sprite> Picture(const Platform::TextureLoader& loader, int w, int h, bool cutOut) {
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+std::shared_ptr<const Engine::Sprite> Picture(const Platform::TextureLoader& loader, int w, int h,
+                                              bool cutOut) {
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> s(
+        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < w; ++x) {
@@ -47,14 +51,15 @@ std::shared_ptr<const Engine::Sprite> Picture(const Platform::TextureLoader& loa
                 const float dy = (static_cast<float>(y) - h * 0.5f) / (h * 0.5f);
                 a = dx * dx + dy * dy < 1 ? 255 : 0;
             }
-            row[x] = (a << 24) | (static_cast<uint32_t>(x * 255 / w) << 16) | (static_cast<uint32_t>(y * 255 / h) << 8) | 0x60;
+            row[x] = (a << 24) | (static_cast<uint32_t>(x * 255 / w) << 16) |
+                     (static_cast<uint32_t>(y * 255 / h) << 8) | 0x60;
         }
     }
     return loader.FromSurface(s.get(), cutOut ? "character" : "background").sprite;
 }
 
-Engine::SceneObject& Place(Engine::SceneObject& parent, Engine::Vec2 anchorMin, Engine::Vec2 anchorMax, Engine::Vec2 offsetMin,
-                           Engine::Vec2 offsetMax) {
+Engine::SceneObject& Place(Engine::SceneObject& parent, Engine::Vec2 anchorMin,
+                           Engine::Vec2 anchorMax, Engine::Vec2 offsetMin, Engine::Vec2 offsetMax) {
     Engine::SceneObject& o = parent.CreateChild("part");
     o.rectTransform().SetAnchors(anchorMin, anchorMax);
     o.rectTransform().SetOffsetMin(offsetMin);
@@ -84,8 +89,10 @@ struct ReaderFrame {
         host->SyncCanvases();
         const Platform::TextureLoader loader = host->textureLoader();
 
-        Place(root, {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Engine::Image>().sprite = Picture(loader, 1080, 1920, false);
-        auto& character = Place(root, {0.1f, 0.25f}, {0.9f, 0.95f}, {0, 0}, {0, 0}).AddComponent<Engine::Image>();
+        Place(root, {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Engine::Image>().sprite =
+            Picture(loader, 1080, 1920, false);
+        auto& character =
+            Place(root, {0.1f, 0.25f}, {0.9f, 0.95f}, {0, 0}, {0, 0}).AddComponent<Engine::Image>();
         character.sprite = Picture(loader, 600, 1000, true);
         character.preserveAspect = true;
 
@@ -97,8 +104,9 @@ struct ReaderFrame {
         label->SetMargins({24, 24, 20, 20});
 
         for (int i = 0; i < 4; ++i) {
-            Engine::SceneObject& b = Place(root, {0.5f, 1}, {0.5f, 1}, {-300.0f + static_cast<float>(i) * 150, -110},
-                                           {-170.0f + static_cast<float>(i) * 150, -30});
+            Engine::SceneObject& b =
+                Place(root, {0.5f, 1}, {0.5f, 1}, {-300.0f + static_cast<float>(i) * 150, -110},
+                      {-170.0f + static_cast<float>(i) * 150, -30});
             b.AddComponent<Engine::Image>().color = {0.2f, 0.5f, 0.3f, 1};
             b.AddComponent<Engine::Button>();
             auto& text = Place(b, {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Engine::Label>();

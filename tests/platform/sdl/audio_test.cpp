@@ -19,7 +19,8 @@ std::vector<uint8_t> Wav(float seconds, int rate = 22050) {
     const auto samples = static_cast<uint32_t>(seconds * static_cast<float>(rate));
     std::vector<uint8_t> out;
     auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     auto u16 = [&](uint16_t v) {
         out.push_back(static_cast<uint8_t>(v));
@@ -108,12 +109,14 @@ TEST_F(Audio, SourcesPlayOnChannelsAtTheMixersDecibelVolume) {
         float sourceVolume;
         int expected;
     };
-    const Step steps[] = {{-6.0206f, 1, 64}, {-6.0206f, 0.5f, 32}, {0, 0.25f, 32}, {Engine::SILENT_DECIBELS, 1, 0}};
+    const Step steps[] = {
+        {-6.0206f, 1, 64}, {-6.0206f, 0.5f, 32}, {0, 0.25f, 32}, {Engine::SILENT_DECIBELS, 1, 0}};
     for (const Step& s : steps) {
         mixer.SetFloat("Music", s.decibels);
         source.SetVolume(s.sourceVolume);
         loop.Tick(1.0f / 60.0f);
-        EXPECT_EQ(Mix_Volume(channel, -1), s.expected) << s.decibels << " dB, source " << s.sourceVolume;
+        EXPECT_EQ(Mix_Volume(channel, -1), s.expected)
+            << s.decibels << " dB, source " << s.sourceVolume;
     }
     source.Stop();
     EXPECT_EQ(audio->ChannelOf(source), -1);

@@ -6,8 +6,8 @@
 
 #include "engine/button.h"
 #include "engine/canvas_group.h"
-#include "engine/input_field.h"
 #include "engine/image.h"
+#include "engine/input_field.h"
 #include "engine/label.h"
 #include "engine/scroll_rect.h"
 #include "engine/toggle.h"
@@ -66,7 +66,9 @@ TEST_F(GalleryFrame, WidgetsShowTheirColoursWhereTheyAre) {
 
 TEST_F(GalleryFrame, FadedGroupIsFainterThanItsPanel) {
     const Rgb faded = Corner(gallery->fadedPanel->sceneObject());
-    EXPECT_LE(faded.DistanceTo(Rgb::Blend(Gallery::FADED_PANEL, Gallery::BACKGROUND, Gallery::FADED_ALPHA)), 3);
+    EXPECT_LE(faded.DistanceTo(
+                  Rgb::Blend(Gallery::FADED_PANEL, Gallery::BACKGROUND, Gallery::FADED_ALPHA)),
+              3);
     gallery->faded->SetAlpha(1);
     pixels = Frame();
     const Rgb opaque = Corner(gallery->fadedPanel->sceneObject());
@@ -74,7 +76,8 @@ TEST_F(GalleryFrame, FadedGroupIsFainterThanItsPanel) {
     EXPECT_GT(opaque.Brightness(), faded.Brightness() + 200);
     gallery->faded->SetAlpha(0);
     pixels = Frame();
-    EXPECT_LE(Corner(gallery->fadedPanel->sceneObject()).DistanceTo(Rgb::Of(Gallery::BACKGROUND)), 2);
+    EXPECT_LE(Corner(gallery->fadedPanel->sceneObject()).DistanceTo(Rgb::Of(Gallery::BACKGROUND)),
+              2);
 }
 
 TEST_F(GalleryFrame, ScrollListClipsRowsBelowItsView) {
@@ -82,17 +85,23 @@ TEST_F(GalleryFrame, ScrollListClipsRowsBelowItsView) {
     const ScreenBox eighth = BoxOf(gallery->listContent->GetChild(7).rectTransform());
     ASSERT_GT(eighth.bottom, view.bottom + 10) << "the eighth row must reach below the view";
     // Inside the view the eighth row shows; just below the view's edge it does not.
-    EXPECT_LE(Rgb::Of(pixels.At(view.left + 4, view.bottom - 2)).DistanceTo(Rgb::Of(Gallery::ROW_B)), 2);
-    EXPECT_LE(Rgb::Of(pixels.At(view.left + 4, view.bottom + 6)).DistanceTo(Rgb::Of(Gallery::BACKGROUND)), 2);
+    EXPECT_LE(
+        Rgb::Of(pixels.At(view.left + 4, view.bottom - 2)).DistanceTo(Rgb::Of(Gallery::ROW_B)), 2);
+    EXPECT_LE(
+        Rgb::Of(pixels.At(view.left + 4, view.bottom + 6)).DistanceTo(Rgb::Of(Gallery::BACKGROUND)),
+        2);
     // Scrolled to the end, the last row is in view and the first is clipped away.
     gallery->scroll->SetNormalizedPosition({0, 0});
     pixels = Frame();
     const ScreenBox last = BoxOf(gallery->listContent->GetChild(19).rectTransform());
     EXPECT_LE(last.bottom, view.bottom + 1);
-    EXPECT_LE(Rgb::Of(pixels.At(view.left + 4, last.top + 4)).DistanceTo(Rgb::Of(Gallery::ROW_B)), 2);
+    EXPECT_LE(Rgb::Of(pixels.At(view.left + 4, last.top + 4)).DistanceTo(Rgb::Of(Gallery::ROW_B)),
+              2);
     const ScreenBox first = BoxOf(gallery->listContent->GetChild(0).rectTransform());
     EXPECT_LT(first.bottom, view.top);
-    EXPECT_LE(Rgb::Of(pixels.At(view.left + 4, view.top - 6)).DistanceTo(Rgb::Of(Gallery::BACKGROUND)), 2);
+    EXPECT_LE(
+        Rgb::Of(pixels.At(view.left + 4, view.top - 6)).DistanceTo(Rgb::Of(Gallery::BACKGROUND)),
+        2);
 }
 
 TEST_F(GalleryFrame, ToggleOffHidesItsCheckMark) {
@@ -106,10 +115,18 @@ TEST_F(GalleryFrame, RadialDialLeavesItsLastQuarterEmpty) {
     const int qx = (dial.right - dial.left) / 4;
     const int qy = (dial.bottom - dial.top) / 4;
     // Filled from the bottom clockwise by three quarters: every quadrant but the lower right.
-    EXPECT_LE(Rgb::Of(pixels.At(dial.left + qx, dial.top + qy)).DistanceTo(Rgb::Of(Gallery::CHECK_MARK)), 2);
-    EXPECT_LE(Rgb::Of(pixels.At(dial.right - qx, dial.top + qy)).DistanceTo(Rgb::Of(Gallery::CHECK_MARK)), 2);
-    EXPECT_LE(Rgb::Of(pixels.At(dial.left + qx, dial.bottom - qy)).DistanceTo(Rgb::Of(Gallery::CHECK_MARK)), 2);
-    EXPECT_LE(Rgb::Of(pixels.At(dial.right - qx, dial.bottom - qy)).DistanceTo(Rgb::Of(Gallery::WINDOW)), 2);
+    EXPECT_LE(
+        Rgb::Of(pixels.At(dial.left + qx, dial.top + qy)).DistanceTo(Rgb::Of(Gallery::CHECK_MARK)),
+        2);
+    EXPECT_LE(
+        Rgb::Of(pixels.At(dial.right - qx, dial.top + qy)).DistanceTo(Rgb::Of(Gallery::CHECK_MARK)),
+        2);
+    EXPECT_LE(Rgb::Of(pixels.At(dial.left + qx, dial.bottom - qy))
+                  .DistanceTo(Rgb::Of(Gallery::CHECK_MARK)),
+              2);
+    EXPECT_LE(
+        Rgb::Of(pixels.At(dial.right - qx, dial.bottom - qy)).DistanceTo(Rgb::Of(Gallery::WINDOW)),
+        2);
 }
 
 TEST_F(GalleryFrame, AnimatingWindowChangesSizeOverTime) {
@@ -121,12 +138,16 @@ TEST_F(GalleryFrame, AnimatingWindowChangesSizeOverTime) {
     EXPECT_LT(after.right - after.left, before.right - before.left - 10);
     pixels = Platform::ReadPixels(host->window().renderer());
     // The window's old corner now shows the background behind it.
-    EXPECT_LE(Rgb::Of(pixels.At(before.left + 2, before.top + 2)).DistanceTo(Rgb::Of(Gallery::BACKGROUND)), 2);
-    EXPECT_LE(Rgb::Of(pixels.At(after.left + 3, after.top + 3)).DistanceTo(Rgb::Of(Gallery::WINDOW)), 2);
+    EXPECT_LE(Rgb::Of(pixels.At(before.left + 2, before.top + 2))
+                  .DistanceTo(Rgb::Of(Gallery::BACKGROUND)),
+              2);
+    EXPECT_LE(
+        Rgb::Of(pixels.At(after.left + 3, after.top + 3)).DistanceTo(Rgb::Of(Gallery::WINDOW)), 2);
 }
 
 TEST_F(GalleryFrame, ScreenshotFileHoldsTheFrame) {
-    const auto path = std::filesystem::temp_directory_path() / ("folio-gallery-" + std::to_string(::getpid()) + ".png");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("folio-gallery-" + std::to_string(::getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(host->SaveScreenshot(path.string(), &error)) << error;
     SDL_Surface* loaded = IMG_Load(path.string().c_str());
@@ -137,7 +158,8 @@ TEST_F(GalleryFrame, ScreenshotFileHoldsTheFrame) {
     EXPECT_EQ(argb->w, SCREEN_W);
     EXPECT_EQ(argb->h, SCREEN_H);
     const ScreenBox button = BoxOf(gallery->button->rectTransform());
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + (button.top + 4) * argb->pitch);
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                        (button.top + 4) * argb->pitch);
     EXPECT_LE(Rgb::Of(row[button.left + 4]).DistanceTo(Rgb::Of(Gallery::BUTTON)), 2);
     SDL_FreeSurface(argb);
     std::filesystem::remove(path);

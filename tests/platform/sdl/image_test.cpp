@@ -41,7 +41,9 @@ protected:
         o.rectTransform().SetSizeDelta(size);
         return o.AddComponent<Engine::Image>();
     }
-    Rgb At(const Platform::Pixels& p, float x, float yUp) const { return Rgb::Of(p.At(static_cast<int>(x), static_cast<int>(SCREEN_H - yUp))); }
+    Rgb At(const Platform::Pixels& p, float x, float yUp) const {
+        return Rgb::Of(p.At(static_cast<int>(x), static_cast<int>(SCREEN_H - yUp)));
+    }
     Engine::SceneObject* root = nullptr;
 };
 
@@ -59,7 +61,11 @@ TEST_F(Pictures, BrokenOrForeignBytesAreReportedNotCrashedOn) {
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    const Case cases[] = {{"empty", {}}, {"text", text}, {"gif", gif}, {"truncated png", truncated}, {"damaged png", damaged}};
+    const Case cases[] = {{"empty", {}},
+                          {"text", text},
+                          {"gif", gif},
+                          {"truncated png", truncated},
+                          {"damaged png", damaged}};
     const Platform::TextureLoader loader = host->textureLoader();
     for (const Case& c : cases) {
         LogCapture log;
@@ -68,7 +74,8 @@ TEST_F(Pictures, BrokenOrForeignBytesAreReportedNotCrashedOn) {
         EXPECT_NE(decoded.error.find(c.name), std::string::npos) << decoded.error;
         bool warned = false;
         for (const auto& line : log.Lines()) {
-            warned = warned || (line.level == LogLevel::Warning && line.message.find(c.name) != std::string::npos);
+            warned = warned || (line.level == LogLevel::Warning &&
+                                line.message.find(c.name) != std::string::npos);
         }
         EXPECT_TRUE(warned) << c.name;
     }
@@ -81,7 +88,8 @@ TEST_F(Pictures, PngAndJpegDecodeToSpritesOfTheirSize) {
         uint32_t argb;
         bool opaque;
     };
-    for (const Case c : {Case{false, 0xFF204080, true}, Case{false, 0x80204080, false}, Case{true, 0xFF204080, true}}) {
+    for (const Case c : {Case{false, 0xFF204080, true}, Case{false, 0x80204080, false},
+                         Case{true, 0xFF204080, true}}) {
         const std::vector<uint8_t> bytes = Encode(24, 12, c.argb, c.jpeg);
         ASSERT_FALSE(bytes.empty());
         const Platform::DecodedSprite decoded = loader.Decode(bytes, "picture");
@@ -97,7 +105,8 @@ TEST_F(Pictures, PngAndJpegDecodeToSpritesOfTheirSize) {
 }
 
 TEST_F(Pictures, ColourPreserveAspectAndFillShapeWhatIsDrawn) {
-    const Platform::DecodedSprite white = host->textureLoader().Decode(Encode(200, 100, 0xFFFFFFFF, false), "white");
+    const Platform::DecodedSprite white =
+        host->textureLoader().Decode(Encode(200, 100, 0xFFFFFFFF, false), "white");
     ASSERT_TRUE(white);
     // Tinted: a white picture drawn red.
     Engine::Image& tinted = AddImage({20, 20}, {100, 100});

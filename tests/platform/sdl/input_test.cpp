@@ -182,7 +182,8 @@ TEST_F(GalleryInput, TheFocusedFieldShowsABlinkingCaretAfterItsText) {
     loop.Tick(1.0f / 60.0f);
     const ScreenBox field = BoxOf(gallery->input->rectTransform());
     const Engine::Label& text = *gallery->input->textComponent;
-    const float textEnd = static_cast<float>(field.left) + text.margins().left + text.textInfo().width;
+    const float textEnd =
+        static_cast<float>(field.left) + text.margins().left + text.textInfo().width;
     // The caret is a dark bar as high as a line; the glyphs' stems are shorter.
     const int caretHeight = static_cast<int>(text.textInfo().height * 0.9f);
     int framesWithCaret = 0;
@@ -222,7 +223,8 @@ TEST_F(GalleryInput, TheCanvasFollowsTheWindowSize) {
     const ScreenBox button = BoxOf(gallery->button->rectTransform(), 960);
     EXPECT_EQ(button.left, 285);
     EXPECT_EQ(button.top, 368);
-    EXPECT_LE(Rgb::Of(p.At(button.left + 3, button.top + 3)).DistanceTo(Rgb::Of(Gallery::BUTTON)), 2);
+    EXPECT_LE(Rgb::Of(p.At(button.left + 3, button.top + 3)).DistanceTo(Rgb::Of(Gallery::BUTTON)),
+              2);
     // A click in window points at the button's new place still reaches it.
     Click(Centre(gallery->button->sceneObject(), 960));
     EXPECT_EQ(gallery->clicks, 1);

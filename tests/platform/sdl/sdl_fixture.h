@@ -26,20 +26,27 @@ inline constexpr int SCREEN_H = 1280;
 struct Rgb {
     int r = 0, g = 0, b = 0;
     static Rgb Of(uint32_t argb) {
-        return {static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff), static_cast<int>(argb & 0xff)};
+        return {static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff),
+                static_cast<int>(argb & 0xff)};
     }
     static Rgb Of(Engine::Color c) {
-        return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)), static_cast<int>(std::lround(c.b * 255))};
+        return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+                static_cast<int>(std::lround(c.b * 255))};
     }
     static Rgb Blend(Engine::Color top, Engine::Color under, float alpha) {
-        return Of(Engine::Color{top.r * alpha + under.r * (1 - alpha), top.g * alpha + under.g * (1 - alpha),
+        return Of(Engine::Color{top.r * alpha + under.r * (1 - alpha),
+                                top.g * alpha + under.g * (1 - alpha),
                                 top.b * alpha + under.b * (1 - alpha), 1});
     }
-    int DistanceTo(Rgb o) const { return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)}); }
+    int DistanceTo(Rgb o) const {
+        return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
+    }
     int Brightness() const { return r + g + b; }
 };
 
-inline void PrintTo(const Rgb& c, std::ostream* os) { *os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 
 // A screen rectangle, y down, in whole pixels.
 struct ScreenBox {
@@ -83,8 +90,10 @@ protected:
     static ScreenBox BoxOf(const Engine::RectTransform& rt, float screenHeight = SCREEN_H) {
         Engine::Vec3 c[4];
         rt.GetWorldCorners(c);
-        return {static_cast<int>(std::lround(c[0].x)), static_cast<int>(std::lround(screenHeight - c[1].y)),
-                static_cast<int>(std::lround(c[2].x)), static_cast<int>(std::lround(screenHeight - c[0].y))};
+        return {static_cast<int>(std::lround(c[0].x)),
+                static_cast<int>(std::lround(screenHeight - c[1].y)),
+                static_cast<int>(std::lround(c[2].x)),
+                static_cast<int>(std::lround(screenHeight - c[0].y))};
     }
 
     Engine::FrameLoop loop;

@@ -21,7 +21,8 @@ protected:
         root = &MakeCanvas(*scene);
     }
 
-    Engine::Label& AddLabel(std::string_view text, float size, TextAnchor alignment, Engine::Vec2 at, Engine::Vec2 box) {
+    Engine::Label& AddLabel(std::string_view text, float size, TextAnchor alignment,
+                            Engine::Vec2 at, Engine::Vec2 box) {
         Engine::SceneObject& o = root->CreateChild("Label");
         o.rectTransform().SetAnchors({0, 0}, {0, 0});
         o.rectTransform().SetPivot({0, 0});
@@ -60,7 +61,9 @@ TEST_F(TextFrame, InkLandsInsideTheBlockTheLayoutGives) {
         float hf;  // share of the free width left of the text
         float vf;  // share of the free height above it
     };
-    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0}, {TextAnchor::MiddleCenter, 0.5f, 0.5f}, {TextAnchor::LowerRight, 1, 1}};
+    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},
+                          {TextAnchor::MiddleCenter, 0.5f, 0.5f},
+                          {TextAnchor::LowerRight, 1, 1}};
     for (const Case& c : cases) {
         const Engine::Vec2 at{100, 300};
         const Engine::Vec2 box{500, 400};
@@ -85,8 +88,9 @@ TEST_F(TextFrame, InkLandsInsideTheBlockTheLayoutGives) {
 }
 
 TEST_F(TextFrame, WrappedLinesStackAsTheLayoutCounts) {
-    Engine::Label& label = AddLabel("one two three four five six seven eight nine ten eleven twelve", 32, TextAnchor::UpperLeft,
-                                    {40, 200}, {300, 900});
+    Engine::Label& label =
+        AddLabel("one two three four five six seven eight nine ten eleven twelve", 32,
+                 TextAnchor::UpperLeft, {40, 200}, {300, 900});
     const Platform::Pixels p = Frame();
     const Engine::TextMeasurement& m = label.textInfo();
     ASSERT_GE(m.lines.size(), 3u);
@@ -113,7 +117,8 @@ TEST_F(TextFrame, ColourTagsAndSpriteIconsDrawTheirOwnColours) {
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(sheet, nullptr, 0xFF00FF00);
     host->text().SetSymbols(Platform::SymbolSheet::Grid(sheet, 1, 1));
-    Engine::Label& label = AddLabel("<color=#FF0000>red</color> <sprite=0> white", 40, TextAnchor::UpperLeft, {20, 600}, {680, 100});
+    Engine::Label& label = AddLabel("<color=#FF0000>red</color> <sprite=0> white", 40,
+                                    TextAnchor::UpperLeft, {20, 600}, {680, 100});
     const Platform::Pixels p = Frame();
     auto layout = host->text().Layout(label.text(), {label.fontSizeUsed(), true}, 680);
     ASSERT_EQ(layout->placed.size(), 1u);
@@ -160,7 +165,8 @@ TEST_F(TextFrame, AnUnchangedLabelIsLaidOutAndRenderedOnce) {
 }
 
 TEST_F(TextFrame, AutoSizeShrinksTheTextUntilItFits) {
-    Engine::Label& label = AddLabel("A long line that cannot fit at the largest size", 72, TextAnchor::UpperLeft, {20, 20}, {400, 60});
+    Engine::Label& label = AddLabel("A long line that cannot fit at the largest size", 72,
+                                    TextAnchor::UpperLeft, {20, 20}, {400, 60});
     label.SetWrapping(false);
     label.SetAutoSize(true, 10, 72);
     const Platform::Pixels p = Frame();
@@ -213,9 +219,11 @@ TEST_F(TextLayoutContract, WidthsScaleWithTheFontAndMarkupHasNone) {
     const float large = layout.Measure("Measure me", {40, true}, 0).width;
     EXPECT_GT(small, 0);
     EXPECT_NEAR(large, 2 * small, 0.01f * large);
-    EXPECT_FLOAT_EQ(layout.Measure("<color=#00FF00>Measure</color> me", {20, true}, 0).width, small);
+    EXPECT_FLOAT_EQ(layout.Measure("<color=#00FF00>Measure</color> me", {20, true}, 0).width,
+                    small);
     // With rich text off, and for tags it does not know, the markup is text.
-    EXPECT_GT(layout.Measure("<color=#00FF00>Measure</color> me", {20, false}, 0).width, small * 1.5f);
+    EXPECT_GT(layout.Measure("<color=#00FF00>Measure</color> me", {20, false}, 0).width,
+              small * 1.5f);
     EXPECT_GT(layout.Measure("<unknown>Measure me", {20, true}, 0).width, small * 1.3f);
     // An icon is as wide as the font is large (square cells).
     EXPECT_NEAR(layout.Measure("<sprite=0>", {50, true}, 0).width, 50, 0.01f);
@@ -224,7 +232,8 @@ TEST_F(TextLayoutContract, WidthsScaleWithTheFontAndMarkupHasNone) {
 TEST_F(TextLayoutContract, ATagBeingTypedStaysHidden) {
     const Platform::TtfTextLayout& layout = host->text();
     const float plain = layout.Measure("Hello", {30, true}, 0).width;
-    for (const char* partial : {"Hello <", "Hello <c", "Hello <colo", "Hello <color=#FF", "Hello <sprite=1", "Hello </b"}) {
+    for (const char* partial : {"Hello <", "Hello <c", "Hello <colo", "Hello <color=#FF",
+                                "Hello <sprite=1", "Hello </b"}) {
         EXPECT_FLOAT_EQ(layout.Measure(partial, {30, true}, 0).width, plain) << partial;
     }
     // Text that only looks like the start of a tag shows.
@@ -239,10 +248,14 @@ TEST(RichText, ColoursParseInEveryWrittenForm) {
         std::optional<Engine::Color> expected;
     };
     const Case cases[] = {
-        {"#FF0000", Engine::Color{1, 0, 0, 1}},  {"#00ff0080", Engine::Color{0, 1, 0, 128.0f / 255}},
-        {"#00F", Engine::Color{0, 0, 1, 1}},     {"red", Engine::Color{1, 0, 0, 1}},
-        {"WHITE", Engine::Color{1, 1, 1, 1}},    {"#12345", std::nullopt},
-        {"#GG0000", std::nullopt},               {"chartreuse-ish", std::nullopt},
+        {"#FF0000", Engine::Color{1, 0, 0, 1}},
+        {"#00ff0080", Engine::Color{0, 1, 0, 128.0f / 255}},
+        {"#00F", Engine::Color{0, 0, 1, 1}},
+        {"red", Engine::Color{1, 0, 0, 1}},
+        {"WHITE", Engine::Color{1, 1, 1, 1}},
+        {"#12345", std::nullopt},
+        {"#GG0000", std::nullopt},
+        {"chartreuse-ish", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Platform::ParseColor(c.text), c.expected) << c.text;
