@@ -4,9 +4,11 @@
 
 #include "engine/input_field.h"
 #include "engine/pointer_input.h"
+#include "engine/raycast.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/scroll_rect.h"
 #include "engine/world.h"
 #include "platform/sdl/services.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 // Code can focus a field without any input; a slow look-around catches that.
 constexpr uint32_t FOCUS_POLL_FRAMES = 10;
+// Layout units a scroll view moves per wheel notch.
+constexpr float WHEEL_STEP = 80;
 
 Engine::PointerButton ButtonOf(uint8_t sdlButton) {
     switch (sdlButton) {
@@ -69,6 +73,28 @@ void SdlInput::ReleaseFinger(SDL_FingerID finger) {
     std::erase_if(fingers_, [&](const auto& f) { return f.first == finger; });
 }
 
+void SdlInput::Scroll(float x, float y) {
+    Engine::SceneObject* hit = Engine::RaycastFrontMost(*world_, mouse_);
+    Engine::ScrollRect* scroll =
+        hit != nullptr ? hit->GetComponentInParent<Engine::ScrollRect>() : nullptr;
+    if (scroll == nullptr || scroll->content == nullptr || !scroll->isActiveAndEnabled()) {
+        return;
+    }
+    const Engine::RectTransform& view =
+        scroll->viewport != nullptr ? *scroll->viewport : scroll->rectTransform();
+    const Engine::Vec2 room = scroll->content->rect().size - view.rect().size;
+    Engine::Vec2 at = scroll->normalizedPosition();
+    // A wheel notch moves the content by a few lines of text; up shows what is above.
+    if (scroll->vertical && room.y > 0) {
+        at.y = Engine::Clamp01(at.y + y * WHEEL_STEP / room.y);
+    }
+    if (scroll->horizontal && room.x > 0) {
+        at.x = Engine::Clamp01(at.x + x * WHEEL_STEP / room.x);
+    }
+    scroll->StopMovement();
+    scroll->SetNormalizedPosition(at);
+}
+
 void SdlInput::CancelAll() {
     if (mouseButton_ != 0) {
         pointers_->PointerCancel(MOUSE_POINTER_ID);
@@ -94,10 +120,11 @@ bool SdlInput::Handle(const SDL_Event& e) {
             rescan_ = true;
             return true;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && mouseButton_ != 0) {
-                pointers_->PointerMove(
-                    MOUSE_POINTER_ID,
-                    FromPoints(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                mouse_ = FromPoints(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                if (mouseButton_ != 0) {
+                    pointers_->PointerMove(MOUSE_POINTER_ID, mouse_);
+                }
             }
             return true;
         case SDL_MOUSEBUTTONUP:
@@ -106,6 +133,13 @@ bool SdlInput::Handle(const SDL_Event& e) {
                 pointers_->PointerUp(MOUSE_POINTER_ID, FromPoints(static_cast<float>(e.button.x),
                                                                   static_cast<float>(e.button.y)));
                 rescan_ = true;
+            }
+            return true;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+                Scroll(e.wheel.preciseX, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                             ? -e.wheel.preciseY
+                                             : e.wheel.preciseY);
             }
             return true;
         case SDL_FINGERDOWN:

@@ -3,7 +3,7 @@
 // (screen pixels, y up); keyboard text and editing keys go to the focused InputField: Enter
 // submits a single-line field (a multi-line one takes a line break), Escape leaves it, Ctrl+C
 // and Ctrl+V use the clipboard. While a field has the focus SDL's text input is on, which is
-// what shows the on-screen keyboard on phones.
+// what shows the on-screen keyboard on phones. The mouse wheel scrolls the scroll view under it.
 
 #include <SDL.h>
 
@@ -53,6 +53,8 @@ private:
     void RefreshFocus();
     bool HandleKey(const SDL_KeyboardEvent& key);
     void CancelAll();
+    // The wheel scrolls the scroll view under the mouse.
+    void Scroll(float x, float y);
 
     Engine::World* world_;
     Engine::PointerInput* pointers_;
@@ -60,6 +62,7 @@ private:
     Engine::Vec2 screen_{1, 1};
     Engine::Vec2 pixelsPerPoint_{1, 1};
     int mouseButton_ = 0;  // the SDL button held, 0 when none
+    Engine::Vec2 mouse_;
     std::vector<std::pair<SDL_FingerID, int>> fingers_;
     int nextFingerPointer_ = 1;
     Engine::InputField* focused_ = nullptr;

@@ -211,6 +211,28 @@ TEST_F(GalleryInput, TheFocusedFieldShowsABlinkingCaretAfterItsText) {
     EXPECT_GT(framesWithout, 10);
 }
 
+TEST_F(GalleryInput, TheWheelScrollsTheListUnderTheMouse) {
+    auto wheel = [&](SDL_Point at, float notches) {
+        Mouse(SDL_MOUSEMOTION, at);
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(notches);
+        e.wheel.preciseY = notches;
+        SDL_PushEvent(&e);
+        loop.Tick(1.0f / 60.0f);
+    };
+    wheel(Centre(gallery->button->sceneObject()), -2);
+    EXPECT_FLOAT_EQ(gallery->scroll->normalizedPosition().y, 1.0f) << "not over the list";
+    wheel(Centre(gallery->scroll->sceneObject()), -2);
+    const float down = gallery->scroll->normalizedPosition().y;
+    EXPECT_LT(down, 0.9f);
+    wheel(Centre(gallery->scroll->sceneObject()), 1);
+    EXPECT_GT(gallery->scroll->normalizedPosition().y, down);
+    wheel(Centre(gallery->scroll->sceneObject()), 50);
+    EXPECT_FLOAT_EQ(gallery->scroll->normalizedPosition().y, 1.0f);
+    EXPECT_EQ(gallery->clicks, 0);
+}
+
 TEST_F(GalleryInput, TheCanvasFollowsTheWindowSize) {
     SDL_SetWindowSize(host->window().window(), 540, 960);
     const Platform::Pixels p = Frame();
