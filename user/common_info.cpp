@@ -21,7 +21,9 @@ CommonInfo::~CommonInfo() {
     }
 }
 
-CommonInfo* CommonInfo::instance() { return g_instance; }
+CommonInfo* CommonInfo::instance() {
+    return g_instance;
+}
 
 void CommonInfo::Load(std::function<void(bool)> callback) {
     callback_ = std::move(callback);
@@ -101,7 +103,11 @@ std::optional<std::string> CommonInfo::privacyPolicyLink() {
 std::optional<std::string> CommonInfo::directNovel() {
     return g_instance ? g_instance->directNovel_ : std::nullopt;
 }
-int32_t CommonInfo::showRateusChapter() { return g_instance ? g_instance->showRateusChapter_ : 0; }
-int32_t CommonInfo::showAdsChapter() { return g_instance ? g_instance->showAdsChapter_ : 0; }
+int32_t CommonInfo::showRateusChapter() {
+    return g_instance ? g_instance->showRateusChapter_ : 0;
+}
+int32_t CommonInfo::showAdsChapter() {
+    return g_instance ? g_instance->showAdsChapter_ : 0;
+}
 
 }  // namespace folio::User

@@ -21,8 +21,8 @@ void DailyRewards::OnRewardInfo(const Server::DailyRewardsInfo& info) {
 void DailyRewards::LoadRewards(std::function<void(bool)> onResult) {
     onResult_ = std::move(onResult);
     Server::DailyRewardRequest::RequestRewardInfo(
-        requests_, [this, alive = std::weak_ptr<bool>(alive_)](bool success,
-                                                               const Server::DailyRewardsInfo&) {
+        requests_,
+        [this, alive = std::weak_ptr<bool>(alive_)](bool success, const Server::DailyRewardsInfo&) {
             if (alive.expired()) {
                 return;
             }

@@ -14,8 +14,8 @@ Json MakeDeviceInfoObject(Platform::IDeviceInfo& device, Platform::IAnalyticsSer
     info["graphicsMemorySize"] = description.graphics.memorySizeMb;
     info["graphicsDeviceType"] = description.graphics.deviceType;
     info["operatingSystem"] = description.operatingSystem;
-    info["resolution"] = std::to_string(description.screen.width) + "x" +
-                         std::to_string(description.screen.height);
+    info["resolution"] =
+        std::to_string(description.screen.width) + "x" + std::to_string(description.screen.height);
     info["country"] = region.englishName;
     info["language"] = culture.englishName;
     info["currency"] = region.currencyEnglishName;

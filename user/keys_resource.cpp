@@ -7,8 +7,7 @@ namespace folio::User {
 
 KeysResource::KeysResource(const Clock& clock) : clock_(clock), infiniteEndTime_(clock.Now()) {}
 
-void KeysResource::Update(int32_t count, int32_t timeLeft, int32_t restoreTime,
-                          int32_t maxCount,
+void KeysResource::Update(int32_t count, int32_t timeLeft, int32_t restoreTime, int32_t maxCount,
                           const std::vector<std::shared_ptr<Server::ResourceModifier>>& modifiers) {
     const Clock::TimePoint now = clock_.Now();
     isInited_ = true;
@@ -113,8 +112,8 @@ void KeysResource::Execute(Platform::IPlatformNotification& platform) {
     if (count_ >= maxCount_ || InfiniteNow()) {
         return;
     }
-    platform.Send(Lang::Local::Tr("Notifications header"), Lang::Local::Tr("Notification key restored"),
-                  NOTIFICATION_DATA, nextKeyTime_);
+    platform.Send(Lang::Local::Tr("Notifications header"),
+                  Lang::Local::Tr("Notification key restored"), NOTIFICATION_DATA, nextKeyTime_);
 }
 
 }  // namespace folio::User

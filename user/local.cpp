@@ -37,7 +37,9 @@ Local::~Local() {
     }
 }
 
-Local* Local::instance() { return g_instance; }
+Local* Local::instance() {
+    return g_instance;
+}
 
 void Local::LoadBuiltIn(const std::vector<LocalPair>& tables, std::string_view language) {
     auto find = [&tables](std::string_view code) {
@@ -60,8 +62,7 @@ void Local::LoadBuiltIn(const std::vector<LocalPair>& tables, std::string_view l
     }
     for (const auto& [key, value] : node.items()) {
         if (!value.is_string()) {
-            Log::Error("The built-in text \"" + key + "\" of \"" + table->key +
-                       "\" is not a text");
+            Log::Error("The built-in text \"" + key + "\" of \"" + table->key + "\" is not a text");
             continue;
         }
         local_[key] = value.get<std::string>();

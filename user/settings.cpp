@@ -19,18 +19,26 @@ Settings::~Settings() {
     }
 }
 
-Settings* Settings::instance() { return g_instance; }
+Settings* Settings::instance() {
+    return g_instance;
+}
 
-void Settings::Start() { SetMusicState(GetMusic()); }
+void Settings::Start() {
+    SetMusicState(GetMusic());
+}
 
-bool Settings::GetMusic() const { return store_.GetInt(MUSIC_PREFS, 1) == 1; }
+bool Settings::GetMusic() const {
+    return store_.GetInt(MUSIC_PREFS, 1) == 1;
+}
 
 void Settings::SetMusic(bool enabled) {
     store_.SetInt(MUSIC_PREFS, enabled ? 1 : 0);
     SetMusicState(enabled);
 }
 
-bool Settings::GetNotify() const { return store_.GetInt(NOTIFY_PREFS, 1) == 1; }
+bool Settings::GetNotify() const {
+    return store_.GetInt(NOTIFY_PREFS, 1) == 1;
+}
 
 void Settings::SetNotify(bool enabled) {
     store_.SetInt(NOTIFY_PREFS, enabled ? 1 : 0);

@@ -12,8 +12,8 @@ namespace folio::User {
 inline TimeSpan Difference(Clock::TimePoint later, Clock::TimePoint earlier) {
     using Rep = TimeSpan::rep;
     Rep result = 0;
-    if (__builtin_sub_overflow(later.time_since_epoch().count(),
-                               earlier.time_since_epoch().count(), &result)) {
+    if (__builtin_sub_overflow(later.time_since_epoch().count(), earlier.time_since_epoch().count(),
+                               &result)) {
         return later > earlier ? TimeSpan(std::numeric_limits<Rep>::max())
                                : TimeSpan(std::numeric_limits<Rep>::min());
     }

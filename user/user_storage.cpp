@@ -1,5 +1,7 @@
 #include "user/user_storage.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "user/device_guid.h"
 #include "user/device_info_object.h"
@@ -72,7 +74,8 @@ void UserStorage::AuthCustom() {
         CreateUser();
         return;
     }
-    SendCustomAuth(guid->ToText(), services_.store.GetInt(UID_PREFS, 0));
+    // A negative uid can only be damage; with 0 the server finds the account by its secret.
+    SendCustomAuth(guid->ToText(), std::max(0, services_.store.GetInt(UID_PREFS, 0)));
 }
 
 void UserStorage::CreateUser() {
@@ -144,21 +147,20 @@ void UserStorage::Login(std::string_view method, OnComplete onComplete) {
         }
         return;
     }
-    services_.servicesAuth->LoginGoogle(
-        [this, alive = Alive(), onComplete = std::move(onComplete)](
-            const Platform::SignInResult& result) {
-            if (alive.expired()) {
-                return;
+    services_.servicesAuth->LoginGoogle([this, alive = Alive(), onComplete = std::move(onComplete)](
+                                            const Platform::SignInResult& result) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!result.success || !result.id || !result.idToken) {
+            if (onComplete) {
+                onComplete(false);
             }
-            if (!result.success || !result.id || !result.idToken) {
-                if (onComplete) {
-                    onComplete(false);
-                }
-                return;
-            }
-            OnServiceLogin(std::string(AUTH_GOOGLE), *result.id, *result.idToken,
-                           result.userInfo, onComplete);
-        });
+            return;
+        }
+        OnServiceLogin(std::string(AUTH_GOOGLE), *result.id, *result.idToken, result.userInfo,
+                       onComplete);
+    });
 }
 
 void UserStorage::OnServiceLogin(const std::string& method, const std::string& sid,
@@ -189,7 +191,7 @@ void UserStorage::Logout(OnComplete onComplete) {
     isLoggedIn_ = false;
     loginStatusListeners_.Invoke(false);
     onAuthComplete_ = [this, alive = Alive(), onComplete = std::move(onComplete)](bool success,
-                                                                                bool) {
+                                                                                  bool) {
         if (onComplete) {
             onComplete(success);
         }
@@ -261,21 +263,20 @@ std::shared_ptr<Server::IProgressHandle> UserStorage::LoadUserInfo(OnComplete ca
 void UserStorage::SetLanguage(const std::string& lang, OnComplete callback) {
     // Compared with the language held when asking: the answer itself usually carries the
     // new user record, which has already replaced `lang` when the callback runs.
-    Server::UserRequest::SetLanguage(
-        services_.requests, lang,
-        [this, alive = Alive(), lang, previous = lang_, callback = std::move(callback)](
-            bool success) {
-            if (alive.expired()) {
-                return;
-            }
-            const bool changed = success && previous != lang;
-            if (callback) {
-                callback(changed);
-            }
-            if (changed) {
-                onUserChanged.Invoke();
-            }
-        });
+    Server::UserRequest::SetLanguage(services_.requests, lang,
+                                     [this, alive = Alive(), lang, previous = lang_,
+                                      callback = std::move(callback)](bool success) {
+                                         if (alive.expired()) {
+                                             return;
+                                         }
+                                         const bool changed = success && previous != lang;
+                                         if (callback) {
+                                             callback(changed);
+                                         }
+                                         if (changed) {
+                                             onUserChanged.Invoke();
+                                         }
+                                     });
 }
 
 EventHandle UserStorage::SubscribeLoginStatus(std::function<void(bool)> onStatus) {

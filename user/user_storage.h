@@ -104,11 +104,10 @@ private:
     void SendCustomAuth(const std::string& guidText, int32_t uid);
     void OnUserCustomAuth(const Server::UserRequest::CustomAuthResult& result,
                           const std::string& guidText);
-    void OnServiceAuth(const std::string& method, const std::string& sid,
-                       const std::string& token, const Json& serviceInfo);
-    void OnServiceLogin(const std::string& method, const std::string& sid,
-                        const std::string& token, const Json& serviceInfo,
-                        OnComplete onComplete);
+    void OnServiceAuth(const std::string& method, const std::string& sid, const std::string& token,
+                       const Json& serviceInfo);
+    void OnServiceLogin(const std::string& method, const std::string& sid, const std::string& token,
+                        const Json& serviceInfo, OnComplete onComplete);
     void OnInit(int32_t uid, std::string_view authMethod, const std::string& authId,
                 const std::string& authToken);
     void OnUserInfo(const Server::UserInfo& info);

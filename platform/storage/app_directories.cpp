@@ -49,8 +49,8 @@ std::filesystem::path Resolve(const std::optional<std::filesystem::path>& flag,
     if (auto home = NonEmpty(environment, "HOME")) {
         return *home / homeRelative / APP_FOLDER;
     }
-    throw StorageError("No place for the application's files: set HOME, " +
-                       std::string(xdgName) + " or " + std::string(override));
+    throw StorageError("No place for the application's files: set HOME, " + std::string(xdgName) +
+                       " or " + std::string(override));
 }
 
 void MakeDirectory(const std::filesystem::path& path) {
@@ -73,8 +73,8 @@ std::optional<std::string> ReadProcessEnvironment(std::string_view name) {
 AppDirectories ResolveAppDirectories(const DirectoryOverrides& overrides,
                                      const EnvironmentReader& environment) {
     AppDirectories directories;
-    directories.data = Resolve(overrides.data, environment, "FOLIO_DATA_DIR", "XDG_DATA_HOME",
-                               ".local/share");
+    directories.data =
+        Resolve(overrides.data, environment, "FOLIO_DATA_DIR", "XDG_DATA_HOME", ".local/share");
     directories.cache =
         Resolve(overrides.cache, environment, "FOLIO_CACHE_DIR", "XDG_CACHE_HOME", ".cache");
     return directories;

@@ -30,9 +30,9 @@ using EnvironmentReader = std::function<std::optional<std::string>(std::string_v
 std::optional<std::string> ReadProcessEnvironment(std::string_view name);
 
 // Raises StorageError when no location can be made (no HOME and nothing else set).
-AppDirectories ResolveAppDirectories(const DirectoryOverrides& overrides = {},
-                                     const EnvironmentReader& environment =
-                                         &ReadProcessEnvironment);
+AppDirectories ResolveAppDirectories(
+    const DirectoryOverrides& overrides = {},
+    const EnvironmentReader& environment = &ReadProcessEnvironment);
 
 // Creates the folder (and missing parents, each 0700 as XDG asks) and makes the folder itself
 // owner-only. Raises StorageError when it is not a directory or belongs to someone else.

@@ -37,8 +37,7 @@ struct SqliteKeyValueStore::Statement {
         sqlite3_clear_bindings(statement);
     }
     void BindKey(std::string_view key) const {
-        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     }
 };
 
@@ -67,7 +66,9 @@ SqliteKeyValueStore::SqliteKeyValueStore(const std::filesystem::path& file) : pa
     }
 }
 
-SqliteKeyValueStore::~SqliteKeyValueStore() { Close(); }
+SqliteKeyValueStore::~SqliteKeyValueStore() {
+    Close();
+}
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenSettings(
     const AppDirectories& directories) {
@@ -85,8 +86,8 @@ bool SqliteKeyValueStore::TryOpen(std::string& error) {
     ::chmod(path_.c_str(), 0600);
     sqlite3_busy_timeout(db_, 2000);
     sqlite3_extended_result_codes(db_, 1);
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", SCHEMA,
-                            "PRAGMA quick_check"}) {
+    for (const char* sql :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", SCHEMA, "PRAGMA quick_check"}) {
         char* message = nullptr;
         bool failed = false;
         auto check = [](void* flag, int columns, char** values, char**) {
@@ -159,8 +160,7 @@ std::optional<std::string> SqliteKeyValueStore::GetString(std::string_view key) 
         if (sqlite3_column_type(query.statement, 0) != SQLITE_TEXT) {
             return std::nullopt;
         }
-        const auto* text =
-            reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 0));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query.statement, 0));
         return std::string(text, static_cast<size_t>(sqlite3_column_bytes(query.statement, 0)));
     }
     if (step != SQLITE_DONE) {

@@ -16,9 +16,9 @@ TEST(DeviceInfoObjectTest, KeysComeInTheProtocolOrderWithTheDeviceValues) {
         keys.push_back(key);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"platform", "device", "graphicsMemorySize",
-                                              "graphicsDeviceType", "operatingSystem",
-                                              "resolution", "country", "language", "currency",
-                                              "isPad", "version", "timezone"}));
+                                              "graphicsDeviceType", "operatingSystem", "resolution",
+                                              "country", "language", "currency", "isPad", "version",
+                                              "timezone"}));
     EXPECT_EQ(info["resolution"], "1080x1920");
     EXPECT_EQ(info["country"], "Germany");
     EXPECT_EQ(info["language"], "German");

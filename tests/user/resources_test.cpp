@@ -19,7 +19,9 @@ using User::GemsResource;
 using User::KeysResource;
 using User::ResourceUtil;
 
-Modifiers Infinite(int32_t seconds) { return {std::make_shared<Server::InfiniteModifier>(seconds)}; }
+Modifiers Infinite(int32_t seconds) {
+    return {std::make_shared<Server::InfiniteModifier>(seconds)};
+}
 
 TEST(GemsResourceTest, SpendingNeedsAPositiveAmountThatIsHeld) {
     struct Case {
@@ -28,8 +30,8 @@ TEST(GemsResourceTest, SpendingNeedsAPositiveAmountThatIsHeld) {
         bool spent;
         int32_t left;
     };
-    const Case cases[] = {{4, 5, false, 4}, {4, 0, false, 4}, {4, -1, false, 4},
-                          {4, 4, true, 0},  {10, 3, true, 7}};
+    const Case cases[] = {
+        {4, 5, false, 4}, {4, 0, false, 4}, {4, -1, false, 4}, {4, 4, true, 0}, {10, 3, true, 7}};
     for (const Case& c : cases) {
         GemsResource gems;
         gems.Update(c.held, {});

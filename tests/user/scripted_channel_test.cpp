@@ -75,7 +75,8 @@ TEST_F(ScriptedUserTest, CallersOfTheLoadingPictureShareOneRequestAndItsAnswer) 
     Script("loadimg", {{200, Answer(R"({"loadimg":"https://x/load.png"})")}});
     std::vector<std::optional<std::string>> urls;
     for (int i = 0; i < 3; ++i) {
-        info.GetLoadingImage([&urls](const std::optional<std::string>& url) { urls.push_back(url); });
+        info.GetLoadingImage(
+            [&urls](const std::optional<std::string>& url) { urls.push_back(url); });
     }
     ASSERT_TRUE(Until([&urls] { return urls.size() == 3; }));
     info.GetLoadingImage([&urls](const std::optional<std::string>& url) { urls.push_back(url); });

@@ -21,7 +21,8 @@ using Lang::Local;
 // Local only sends through it when asked to load the server's texts.
 class UnusedSender final : public Server::IRequestSender {
 public:
-    std::shared_ptr<Server::IProgressHandle> SendRequest(std::string type, Server::RequestParameters,
+    std::shared_ptr<Server::IProgressHandle> SendRequest(std::string type,
+                                                         Server::RequestParameters,
                                                          Server::OnResponse) override {
         ADD_FAILURE() << "unexpected request " << type;
         return nullptr;
@@ -39,7 +40,8 @@ TEST(LocalTest, TheDeviceLanguagePicksTheTableAndUnknownLanguagesFallBackToEngli
         const char* table;
         const char* ok;
     };
-    const Case cases[] = {{"de", "en", "OK"}, {"ru", "ru", "ОК"}, {"en", "en", "OK"}, {"", "en", "OK"}};
+    const Case cases[] = {
+        {"de", "en", "OK"}, {"ru", "ru", "ОК"}, {"en", "en", "OK"}, {"", "en", "OK"}};
     UnusedSender sender;
     for (const Case& c : cases) {
         Local local(sender, Tables(), c.device);
@@ -73,27 +75,72 @@ TEST(LocalTest, ABrokenTableKeepsItsGoodTextsAndTheInstanceGoesWithTheComponent)
 }
 
 // The keys the interface passes through the lookup; each must have a text in every table.
-const char* const INTERFACE_KEYS[] = {
-    "Ok", "Yes", "No", "Start", "Continue", "Select", "Take", "Completed", "Get gift",
-    "Chapter {0}", "Chapter completed {0}", "Chapter complete gift {0} <sprite=1>",
-    "Novel {0} (Chapter {1})", "time {0} days", "Waiting for connection", "Notifications header",
-    "Notification key restored", "Notification promotion", "Notification Rewarded_Gems ads ready",
-    "Watch ads to get <sprite=1> {0}", "Ads next gems: {0}", "Ads attempts: {0}", "Show ads",
-    "Wait for ads", "key advertising", "Ads wait for connection", "Ads wait for reward",
-    "Invalid promocode", "This promo code is already activated",
-    "This type of promo code is already activated", "You received for activating a promo code",
-    "Promo reward btn", "Promo task link go", "Promo task link activate",
-    "Promo task gems reward {0}", "Promo task gems reward {0} activated",
-    "Promo task keys reward {0}", "Promo task keys reward {0} activated", "User ID: {0}",
-    "Help window\nUser id: {0}", "Share title", "Share link text", "Google Sign In",
-    "Google Sign Out", "The save is out of date, you will be returned to the menu",
-    "Save: {0}\nSeason: {1}\nChapter: {2}\nPage: {3}", "Load save", "Delete save",
-    "Are you sure you want to reset the novel?", "Are you sure you want to reset the chapter?",
-    "Are you satisfied with your appearance?", "Go to link", "Copy error info",
-    "Error title: Server", "Error info: Server", "Error title: User", "Error info: User",
-    "Error title: Version", "Error info: Version", "Error title: FatalClient",
-    "Error info: FatalClient", "Error title: Maintenance", "Error info: Maintenance",
-    "Read novel error", "Ads not initialized", "Failed chapter file load"};
+const char* const INTERFACE_KEYS[] = {"Ok",
+                                      "Yes",
+                                      "No",
+                                      "Start",
+                                      "Continue",
+                                      "Select",
+                                      "Take",
+                                      "Completed",
+                                      "Get gift",
+                                      "Chapter {0}",
+                                      "Chapter completed {0}",
+                                      "Chapter complete gift {0} <sprite=1>",
+                                      "Novel {0} (Chapter {1})",
+                                      "time {0} days",
+                                      "Waiting for connection",
+                                      "Notifications header",
+                                      "Notification key restored",
+                                      "Notification promotion",
+                                      "Notification Rewarded_Gems ads ready",
+                                      "Watch ads to get <sprite=1> {0}",
+                                      "Ads next gems: {0}",
+                                      "Ads attempts: {0}",
+                                      "Show ads",
+                                      "Wait for ads",
+                                      "key advertising",
+                                      "Ads wait for connection",
+                                      "Ads wait for reward",
+                                      "Invalid promocode",
+                                      "This promo code is already activated",
+                                      "This type of promo code is already activated",
+                                      "You received for activating a promo code",
+                                      "Promo reward btn",
+                                      "Promo task link go",
+                                      "Promo task link activate",
+                                      "Promo task gems reward {0}",
+                                      "Promo task gems reward {0} activated",
+                                      "Promo task keys reward {0}",
+                                      "Promo task keys reward {0} activated",
+                                      "User ID: {0}",
+                                      "Help window\nUser id: {0}",
+                                      "Share title",
+                                      "Share link text",
+                                      "Google Sign In",
+                                      "Google Sign Out",
+                                      "The save is out of date, you will be returned to the menu",
+                                      "Save: {0}\nSeason: {1}\nChapter: {2}\nPage: {3}",
+                                      "Load save",
+                                      "Delete save",
+                                      "Are you sure you want to reset the novel?",
+                                      "Are you sure you want to reset the chapter?",
+                                      "Are you satisfied with your appearance?",
+                                      "Go to link",
+                                      "Copy error info",
+                                      "Error title: Server",
+                                      "Error info: Server",
+                                      "Error title: User",
+                                      "Error info: User",
+                                      "Error title: Version",
+                                      "Error info: Version",
+                                      "Error title: FatalClient",
+                                      "Error info: FatalClient",
+                                      "Error title: Maintenance",
+                                      "Error info: Maintenance",
+                                      "Read novel error",
+                                      "Ads not initialized",
+                                      "Failed chapter file load"};
 
 std::set<std::string> Placeholders(const std::string& text) {
     std::set<std::string> found;
@@ -150,7 +197,8 @@ TEST(BuiltInTextsTest, TheLanguageListNamesEveryTableWithATranslatedName) {
 }
 
 TEST(LanguagesAssetTest, EntriesWithoutAKeyAreSkippedAndTheFirstOfARepeatedCodeWins) {
-    Lang::LanguagesAsset asset({{"en", "English", ""}, {"en", "Second", ""}, {"de", "German", "de.png"}});
+    Lang::LanguagesAsset asset(
+        {{"en", "English", ""}, {"en", "Second", ""}, {"de", "German", "de.png"}});
     EXPECT_EQ(asset.languages().size(), 2u);
     EXPECT_EQ(asset.languages().at("en").name, "English");
     EXPECT_EQ(asset.languages().at("de").icon, "de.png");

@@ -92,6 +92,17 @@ TEST_F(UserTest, AnUnreadableStoredSecretOrMethodStillSignsTheDeviceIn) {
     EXPECT_EQ(user->authMethod(), "custom");
 }
 
+TEST_F(UserTest, ADamagedNegativeUidFindsTheAccountByItsSecret) {
+    InitAndWait();
+    const int32_t uid = user->id();
+    store.SetInt("uid", -4);
+    Restart();
+    const InitResult result = InitAndWait();
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(user->id(), uid);
+    EXPECT_EQ(store.GetInt("uid", 0), uid);
+}
+
 TEST_F(UserTest, LaterRequestsCarryTheIdentityAndPushedRecordsLandBeforeTheirCallbacks) {
     InitAndWait();
     bool loaded = false;

@@ -16,10 +16,15 @@ TEST(CultureInfoTest, LocaleNamesGiveCountryAndLanguageCodes) {
         std::optional<std::string> language;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", "DE", "de"},   {"en_US", "US", "en"},  {"pt_br.utf8@x", "BR", "pt"},
-        {"ru", std::nullopt, "ru"},    {"C", std::nullopt, std::nullopt},
-        {"POSIX", std::nullopt, std::nullopt},                 {"", std::nullopt, std::nullopt},
-        {"C.UTF-8", std::nullopt, std::nullopt},               {"1x_ZZZ", std::nullopt, std::nullopt},
+        {"de_DE.UTF-8", "DE", "de"},
+        {"en_US", "US", "en"},
+        {"pt_br.utf8@x", "BR", "pt"},
+        {"ru", std::nullopt, "ru"},
+        {"C", std::nullopt, std::nullopt},
+        {"POSIX", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"C.UTF-8", std::nullopt, std::nullopt},
+        {"1x_ZZZ", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         const LocaleCodes codes = ParseLocaleName(c.name);
@@ -71,8 +76,8 @@ TEST(CultureInfoTest, UnknownOrUnreadableCodesFallBackToUsAndEn) {
 
 TEST(CultureInfoTest, UtcOffsetsAreSignedHoursAndMinutes) {
     const std::pair<int, const char*> cases[] = {
-        {0, "+00:00"}, {180, "+03:00"}, {-330, "-05:30"}, {345, "+05:45"}, {-720, "-12:00"},
-        {840, "+14:00"},
+        {0, "+00:00"},   {180, "+03:00"},  {-330, "-05:30"},
+        {345, "+05:45"}, {-720, "-12:00"}, {840, "+14:00"},
     };
     for (const auto& [minutes, text] : cases) {
         EXPECT_EQ(FormatUtcOffset(std::chrono::minutes(minutes)), text) << minutes;

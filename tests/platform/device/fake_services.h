@@ -30,9 +30,13 @@ public:
         culture_ = Platform::CultureOrFallback(language);
     }
 
-    Platform::DeviceDescription description{
-        "Linux", "Test Phone", {"Null", 0}, "Linux 6.1", {1080, 1920, 480}, "1.2.3",
-        std::chrono::minutes(60)};
+    Platform::DeviceDescription description{"Linux",
+                                            "Test Phone",
+                                            {"Null", 0},
+                                            "Linux 6.1",
+                                            {1080, 1920, 480},
+                                            "1.2.3",
+                                            std::chrono::minutes(60)};
 
 private:
     Platform::RegionInfo region_;

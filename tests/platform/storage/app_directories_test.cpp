@@ -38,7 +38,10 @@ struct ResolveCase {
 
 TEST(AppDirectoriesTest, FlagsWinOverTheEnvironmentWhichWinsOverXdgAndHome) {
     const ResolveCase cases[] = {
-        {"home only", {{"HOME", "/home/a"}}, {}, "/home/a/.local/share/folio",
+        {"home only",
+         {{"HOME", "/home/a"}},
+         {},
+         "/home/a/.local/share/folio",
          "/home/a/.cache/folio"},
         {"xdg",
          {{"HOME", "/home/a"}, {"XDG_DATA_HOME", "/x/data"}, {"XDG_CACHE_HOME", "/x/cache"}},
@@ -51,7 +54,9 @@ TEST(AppDirectoriesTest, FlagsWinOverTheEnvironmentWhichWinsOverXdgAndHome) {
          "/home/a/.local/share/folio",
          "/home/a/.cache/folio"},
         {"environment overrides",
-         {{"HOME", "/home/a"}, {"XDG_DATA_HOME", "/x"}, {"FOLIO_DATA_DIR", "/d"},
+         {{"HOME", "/home/a"},
+          {"XDG_DATA_HOME", "/x"},
+          {"FOLIO_DATA_DIR", "/d"},
           {"FOLIO_CACHE_DIR", "/c"}},
          {},
          "/d",
@@ -63,7 +68,8 @@ TEST(AppDirectoriesTest, FlagsWinOverTheEnvironmentWhichWinsOverXdgAndHome) {
          "/flag/c"},
     };
     for (const ResolveCase& c : cases) {
-        const AppDirectories directories = ResolveAppDirectories(c.overrides, Reader(c.environment));
+        const AppDirectories directories =
+            ResolveAppDirectories(c.overrides, Reader(c.environment));
         EXPECT_EQ(directories.data, c.data) << c.name;
         EXPECT_EQ(directories.cache, c.cache) << c.name;
         EXPECT_EQ(directories.settings(), std::filesystem::path(c.data) / "settings") << c.name;
