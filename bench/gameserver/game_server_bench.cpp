@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ int g_port = 0;
 pid_t g_child = -1;
 
 [[noreturn]] void RunServerChild(int writeEnd, const std::filesystem::path& dir) {
+    // The server goes when the benchmark goes, even when the watchdog ends it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
