@@ -1,6 +1,8 @@
 #include "platform/device/culture_info.h"
 
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 #include "platform/device/device_info.h"
 
@@ -116,6 +118,46 @@ TEST(DeviceInfoTest, ScreensAndTheirDiagonal) {
 
     sources.screen = [] { return ScreenMetrics{1600, 2560, 320}; };
     EXPECT_EQ(DeviceInfo(sources).Describe().screen.width, 1600);
+}
+
+}  // namespace
+}  // namespace folio::testing
+
+namespace folio::testing {
+namespace {
+
+// The device's zone as ICU holds it, replaced for one test.
+class ZoneTest : public ::testing::Test {
+protected:
+    ZoneTest() : saved_(icu::TimeZone::createDefault()) {}
+    ~ZoneTest() override { icu::TimeZone::adoptDefault(saved_); }
+    void Use(const char* zone) {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString(zone)));
+    }
+
+private:
+    icu::TimeZone* saved_;
+};
+
+TEST_F(ZoneTest, TheOffsetFollowsTheZoneAndItsDaylightSavingTime) {
+    using std::chrono::sys_days;
+    using namespace std::chrono;
+    const Clock::TimePoint winter = sys_days(year(2026) / January / 15) + hours(12);
+    const Clock::TimePoint summer = sys_days(year(2026) / July / 15) + hours(12);
+    struct Case {
+        const char* zone;
+        Clock::TimePoint when;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Etc/UTC", winter, "+00:00"},          {"Asia/Kolkata", winter, "+05:30"},
+        {"America/New_York", winter, "-05:00"}, {"America/New_York", summer, "-04:00"},
+        {"America/St_Johns", winter, "-03:30"}, {"Europe/Moscow", summer, "+03:00"},
+    };
+    for (const Case& c : cases) {
+        Use(c.zone);
+        EXPECT_EQ(Platform::FormatUtcOffset(Platform::LocalUtcOffset(c.when)), c.text) << c.zone;
+    }
 }
 
 }  // namespace
