@@ -11,6 +11,7 @@ namespace folio::GameServer {
 namespace {
 
 constexpr std::string_view DEVICE_PLATFORM = "custom";
+constexpr int64_t MAX_PLATFORM_TOKENS = 5;
 constexpr std::string_view SIGN_IN_REFUSED =
     "Your sign-in is no longer valid. Restart the game to sign in again.";
 
@@ -73,10 +74,12 @@ Account VerifyUser(ServerState& state, const RequestParams& params) {
             Refuse(std::string(SIGN_IN_REFUSED));
         }
     } else {
+        // Looked up by the token's digest, so no comparison depends on the secret itself.
         Statement query = state.db.Prepare(
-            "SELECT uid, access_hash FROM platform_accounts WHERE platform = ? AND sid = ?");
-        query.Bind(1, platform).Bind(2, uidText);
-        if (!query.Step() || !ConstantTimeEquals(query.Text(1), Sha256Hex(token))) {
+            "SELECT a.uid FROM platform_tokens t JOIN platform_accounts a ON a.platform = "
+            "t.platform AND a.sid = t.sid WHERE t.token_hash = ? AND t.platform = ? AND t.sid = ?");
+        query.Bind(1, Sha256Hex(token)).Bind(2, platform).Bind(3, uidText);
+        if (!query.Step()) {
             Refuse(std::string(SIGN_IN_REFUSED));
         }
         uid = query.Int(0);
@@ -163,14 +166,24 @@ std::optional<int64_t> FindPlatformAccount(ServerState& state, std::string_view 
 }
 
 std::string LinkPlatformAccount(ServerState& state, std::string_view platform,
-                                std::string_view sid, int64_t uid) {
-    std::string token = RandomHex(32);
+                                std::string_view sid, int64_t uid, int64_t now) {
     Statement upsert = state.db.Prepare(
-        "INSERT INTO platform_accounts (platform, sid, uid, access_hash) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (platform, sid) DO UPDATE SET uid = excluded.uid, "
-        "access_hash = excluded.access_hash");
-    upsert.Bind(1, platform).Bind(2, sid).Bind(3, uid).Bind(4, Sha256Hex(token));
+        "INSERT INTO platform_accounts (platform, sid, uid) VALUES (?, ?, ?) "
+        "ON CONFLICT (platform, sid) DO UPDATE SET uid = excluded.uid");
+    upsert.Bind(1, platform).Bind(2, sid).Bind(3, uid);
     upsert.Run();
+    // Each device signed in to the account keeps its own token; the oldest ones go.
+    std::string token = RandomHex(32);
+    Statement insert = state.db.Prepare(
+        "INSERT INTO platform_tokens (token_hash, platform, sid, issued) VALUES (?, ?, ?, ?)");
+    insert.Bind(1, Sha256Hex(token)).Bind(2, platform).Bind(3, sid).Bind(4, now);
+    insert.Run();
+    Statement prune = state.db.Prepare(
+        "DELETE FROM platform_tokens WHERE platform = ? AND sid = ? AND token_hash NOT IN "
+        "(SELECT token_hash FROM platform_tokens WHERE platform = ? AND sid = ? ORDER BY issued "
+        "DESC, rowid DESC LIMIT ?)");
+    prune.Bind(1, platform).Bind(2, sid).Bind(3, platform).Bind(4, sid).Bind(5, MAX_PLATFORM_TOKENS);
+    prune.Run();
     return token;
 }
 

@@ -38,9 +38,10 @@ std::string MakePlatformToken(std::string_view secret, std::string_view platform
 
 std::optional<int64_t> FindPlatformAccount(ServerState& state, std::string_view platform,
                                            std::string_view sid);
-// Links (or re-links) the platform account to `uid` and issues a fresh access token.
+// Links (or re-links) the platform account to `uid` and issues a fresh access token; the
+// five most recent tokens of an account stay valid, one per device signed in.
 std::string LinkPlatformAccount(ServerState& state, std::string_view platform,
-                                std::string_view sid, int64_t uid);
+                                std::string_view sid, int64_t uid, int64_t now);
 
 bool IsTester(const ServerState& state, int64_t uid);
 

@@ -24,9 +24,16 @@ CREATE TABLE platform_accounts (
     platform TEXT NOT NULL,
     sid TEXT NOT NULL,
     uid INTEGER NOT NULL REFERENCES accounts(uid),
-    access_hash TEXT NOT NULL,
     PRIMARY KEY (platform, sid)
 );
+CREATE TABLE platform_tokens (
+    token_hash TEXT PRIMARY KEY,
+    platform TEXT NOT NULL,
+    sid TEXT NOT NULL,
+    issued INTEGER NOT NULL,
+    FOREIGN KEY (platform, sid) REFERENCES platform_accounts(platform, sid)
+);
+CREATE INDEX platform_tokens_by_account ON platform_tokens (platform, sid, issued);
 CREATE TABLE modifiers (
     uid INTEGER NOT NULL REFERENCES accounts(uid),
     resource TEXT NOT NULL,

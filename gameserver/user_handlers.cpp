@@ -31,8 +31,7 @@ void Auth(RequestContext& context) {
     if (uid == 0) {
         // A device that lost the answer to its first "auth" sends the same GUID with uid 0
         // again: it gets the account it already made, not a second one.
-        account = FindDeviceAccount(context.state, guid)
-                      .value_or(0);
+        account = FindDeviceAccount(context.state, guid).value_or(0);
         if (account == 0) {
             account = CreateDeviceAccount(context.state, guid, info, context.now);
         } else {
@@ -74,7 +73,7 @@ PlatformIdentity ReadPlatformIdentity(RequestContext& context) {
 void AnswerPlatformAccount(RequestContext& context, const PlatformIdentity& identity,
                            int64_t uid) {
     const std::string token = LinkPlatformAccount(context.state, identity.platform, identity.sid,
-                                                  uid);
+                                                  uid, context.now);
     context.answer.Push("userinfo", UserInfoRecord(context, uid));
     context.answer.Set(Json{{"uid", uid}, {"token", token}});
 }

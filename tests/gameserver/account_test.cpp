@@ -92,10 +92,17 @@ TEST_F(AccountTest, PlatformAccountIsLinkedThenSignsInWithItsOwnToken) {
     const Json platformUser{{"platform", "google"}, {"uid", "g-77"},
                             {"token", signedIn["token"]}, {"lang", "en"}};
     EXPECT_EQ(Ok("userinfo", With(platformUser))["gems"], 10);
-    Json stale = platformUser;
-    stale["token"] = linked["token"];
-    EXPECT_EQ(Refused("userinfo", With(stale))["code"], 2)
-        << "a new sign-in replaces the access token";
+    Json firstDevice = platformUser;
+    firstDevice["token"] = linked["token"];
+    EXPECT_EQ(Ok("userinfo", With(firstDevice))["gems"], 10) << "each device keeps its token";
+
+    for (int device = 0; device < 5; ++device) {
+        Ok("service_auth", service);
+    }
+    EXPECT_EQ(Refused("userinfo", With(firstDevice))["code"], 2) << "only the latest five stay";
+    Json guessed = platformUser;
+    guessed["token"] = std::string(64, '0');
+    EXPECT_EQ(Refused("userinfo", With(guessed))["code"], 2);
 }
 
 TEST_F(AccountTest, PlatformIdentityTokensAreVerified) {
