@@ -636,7 +636,7 @@ void SceneRenderer::BuildLabelTexture(LabelEntry& e, float scale) {
                 if (font == nullptr) {
                     continue;
                 }
-                piece.assign(L.text, p.byteOffset, p.byteLength);
+                piece.assign(L.text, pp.byteOffset, pp.byteLength);
                 SurfacePtr glyphs(
                     TTF_RenderUTF8_Blended(font, piece.c_str(), ToSdl(style.color.value_or(base))));
                 if (!glyphs) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/log.h"
+#include "core/text.h"
 
 namespace folio::Platform {
 namespace {
@@ -240,12 +241,14 @@ std::shared_ptr<const TextLayoutResult> TtfTextLayout::Compute(std::string_view 
         }
         if (p.kind == PieceKind::Space) {
             const float w = PieceWidth(*r, p);
-            line.push_back({static_cast<uint32_t>(i), width + pendingSpace, w});
+            line.push_back(
+                {static_cast<uint32_t>(i), width + pendingSpace, w, p.byteOffset, p.byteLength});
             pendingSpace += w;
             ++i;
             continue;
         }
-        // A word: the pieces up to the next space or line break, moved whole to a new line.
+        // A word: the pieces up to the next space or line break, moved whole to a new line (or,
+        // when it is wider than a whole line, broken between characters).
         size_t end = i;
         float wordWidth = 0;
         while (end < pieces.size() && pieces[end].kind != PieceKind::Space &&
@@ -259,10 +262,67 @@ std::shared_ptr<const TextLayoutResult> TtfTextLayout::Compute(std::string_view 
             endLine(p.firstCharacter);
         }
         float x = width + pendingSpace;
+        const bool tooLong = maxWidth > 0 && wordWidth > maxWidth + 0.001f;
         for (size_t k = i; k < end; ++k) {
-            const float w = PieceWidth(*r, pieces[k]);
-            line.push_back({static_cast<uint32_t>(k), x, w});
-            x += w;
+            const Piece& q = pieces[k];
+            const float w = PieceWidth(*r, q);
+            if (!tooLong || x + w <= maxWidth + 0.001f) {
+                line.push_back({static_cast<uint32_t>(k), x, w, q.byteOffset, q.byteLength});
+                x += w;
+                continue;
+            }
+            if (q.kind != PieceKind::Text) {
+                if (x > 0) {
+                    width = x;
+                    endLine(q.firstCharacter);
+                    x = 0;
+                }
+                line.push_back({static_cast<uint32_t>(k), x, w, q.byteOffset, q.byteLength});
+                x += w;
+                continue;
+            }
+            // A word wider than the line breaks between characters, as much on each line as fits.
+            const std::string_view bytes =
+                std::string_view(r->text).substr(q.byteOffset, q.byteLength);
+            const RichStyle& pieceStyle = r->parsed.styles[q.style];
+            const float scale = r->fontSize / static_cast<float>(REFERENCE_SIZE);
+            size_t start = 0;
+            size_t startCharacter = q.firstCharacter;
+            while (start < bytes.size()) {
+                size_t cut = start;
+                size_t characters = 0;
+                float partWidth = 0;
+                while (cut < bytes.size()) {
+                    const size_t next =
+                        cut + std::max<size_t>(1, folio::text::DecodeAt(bytes, cut).length);
+                    const float wider =
+                        ReferenceWidth(bytes.substr(start, next - start), pieceStyle) * scale;
+                    // At least one character per line, or nothing would ever be placed.
+                    if (x + wider > maxWidth + 0.001f && (characters > 0 || x > 0)) {
+                        break;
+                    }
+                    cut = next;
+                    partWidth = wider;
+                    ++characters;
+                }
+                if (characters == 0) {
+                    width = x;
+                    endLine(startCharacter);
+                    x = 0;
+                    continue;
+                }
+                line.push_back({static_cast<uint32_t>(k), x, partWidth,
+                                q.byteOffset + static_cast<uint32_t>(start),
+                                static_cast<uint32_t>(cut - start)});
+                x += partWidth;
+                start = cut;
+                startCharacter += characters;
+                if (start < bytes.size()) {
+                    width = x;
+                    endLine(startCharacter);
+                    x = 0;
+                }
+            }
         }
         // Markup alone takes no room, so the spaces before it stay trailing ones.
         if (wordWidth > 0) {

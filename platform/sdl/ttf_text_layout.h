@@ -45,6 +45,9 @@ struct PlacedPiece {
     uint32_t piece = 0;  // index into parsed.pieces
     float x = 0;         // from the line's left edge, layout units
     float width = 0;
+    // The bytes of the piece on this line: all of them, or a part of a word too long for a line.
+    uint32_t byteOffset = 0;
+    uint32_t byteLength = 0;
 };
 
 struct TextLayoutResult {

@@ -112,6 +112,21 @@ TEST_F(TextFrame, WrappedLinesStackAsTheLayoutCounts) {
     EXPECT_LE(Ink(p).bottom - Ink(p).top, m.height + 1);
 }
 
+TEST_F(TextFrame, AWordWiderThanTheLineBreaksInsideTheBox) {
+    Engine::Label& label = AddLabel("https://example.com/a-very-long-address-without-spaces", 32,
+                                    TextAnchor::UpperLeft, {40, 400}, {220, 600});
+    const Platform::Pixels p = Frame();
+    ASSERT_GE(label.lineCount(), 3u);
+    const ScreenBox ink = Ink(p);
+    EXPECT_GE(ink.left, 40);
+    EXPECT_LE(ink.right, 40 + 220 + 2);
+    EXPECT_GT(ink.right, 40 + 150) << "each line is filled before breaking";
+    EXPECT_LE(ink.bottom - ink.top, label.textInfo().height + 1);
+    EXPECT_GT(
+        ink.bottom - ink.top,
+        label.textInfo().height - label.textInfo().height / static_cast<float>(label.lineCount()));
+}
+
 TEST_F(TextFrame, ColourTagsAndSpriteIconsDrawTheirOwnColours) {
     // One green icon cell.
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -195,6 +210,8 @@ TEST_F(TextLayoutContract, LinesCoverEveryCharacterAndKeepToTheWidth) {
         {"<b>bold</b> and <color=red>red</color> words wrap like plain ones do here", 180, 3},
         {"gems <sprite=1> keys <sprite=0>", 0, 1},
         {"déjà vu — ünïcödé wörds", 150, 2},
+        {"https://example.com/a-very-long-address-without-any-spaces-in-it", 200, 3},
+        {"short thenaverylongwordthatcannotfitonanylineatall end", 150, 4},
     };
     for (const Case& c : cases) {
         const Engine::TextMeasurement m = layout.Measure(c.text, {30, true}, c.maxWidth);
