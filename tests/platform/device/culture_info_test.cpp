@@ -1,10 +1,15 @@
 #include "platform/device/culture_info.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include "platform/device/device_info.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace folio::testing {
 namespace {
@@ -33,6 +38,45 @@ TEST(CultureInfoTest, LocaleNamesGiveCountryAndLanguageCodes) {
         EXPECT_EQ(codes.country, c.country) << c.name;
         EXPECT_EQ(codes.language, c.language) << c.name;
     }
+}
+
+// Sets the locale variables for one test and restores them after.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment() {
+        for (const char* name : NAMES) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(value != nullptr ? std::optional<std::string>(value)
+                                                 : std::nullopt);
+            ::unsetenv(name);
+        }
+    }
+    ~LocaleEnvironment() {
+        for (size_t i = 0; i < std::size(NAMES); ++i) {
+            if (saved_[i]) {
+                ::setenv(NAMES[i], saved_[i]->c_str(), 1);
+            } else {
+                ::unsetenv(NAMES[i]);
+            }
+        }
+    }
+    static constexpr const char* NAMES[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+
+private:
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(CultureInfoTest, TheProcessLocaleIsTakenInPosixOrder) {
+    LocaleEnvironment environment;
+    EXPECT_EQ(ReadProcessLocale().language, std::nullopt);
+    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    EXPECT_EQ(ReadProcessLocale().country, "FR");
+    ::setenv("LC_MESSAGES", "it_IT.UTF-8", 1);
+    EXPECT_EQ(ReadProcessLocale().language, "it");
+    ::setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(ReadProcessLocale().language, std::nullopt);
+    ::setenv("LC_ALL", "", 1);
+    EXPECT_EQ(ReadProcessLocale().language, "it");
 }
 
 TEST(CultureInfoTest, RegionsHaveEnglishCountryAndCurrencyNames) {
