@@ -617,7 +617,7 @@ void SceneRenderer::BuildLabelTexture(LabelEntry& e, float scale) {
         return;
     }
     SDL_FillRect(surface.get(), nullptr, 0);
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(L.fontSize * scale)));
+    const float pixelSize = L.fontSize * scale;
     const Color base{static_cast<float>((e.rgb >> 16) & 0xff) / 255.0f,
                      static_cast<float>((e.rgb >> 8) & 0xff) / 255.0f,
                      static_cast<float>(e.rgb & 0xff) / 255.0f, 1};

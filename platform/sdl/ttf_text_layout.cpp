@@ -102,19 +102,22 @@ void TtfTextLayout::SetSymbols(std::shared_ptr<const SymbolSheet> symbols) {
     layouts_.clear();
 }
 
-TTF_Font* TtfTextLayout::Font(int pixelSize, const RichStyle& style) const {
-    if (!ok() || pixelSize <= 0) {
+TTF_Font* TtfTextLayout::Font(float pixelSize, const RichStyle& style) const {
+    // Sizes in quarter pixels: at 18 dpi a point is a quarter pixel. Whole pixels would make a
+    // word drawn at 19.5 pixels up to 2.5 % wider or narrower than laid out.
+    const int quarters = static_cast<int>(std::lround(pixelSize * 4));
+    if (!ok() || quarters <= 0) {
         return nullptr;
     }
     const int face = FaceIndex(style);
-    const int key = pixelSize * 4 + face;
+    const int key = quarters * 4 + face;
     if (auto it = fonts_.find(key); it != fonts_.end()) {
         return it->second;
     }
     if (fonts_.size() >= MAX_FONTS) {
         // Sizes come and go with animations; keep the set small rather than ordered.
         for (auto it = fonts_.begin(); it != fonts_.end();) {
-            if (it->first / 4 != REFERENCE_SIZE) {
+            if (it->first / 16 != REFERENCE_SIZE) {
                 TTF_CloseFont(it->second);
                 it = fonts_.erase(it);
             } else {
@@ -123,8 +126,8 @@ TTF_Font* TtfTextLayout::Font(int pixelSize, const RichStyle& style) const {
         }
     }
     const std::vector<uint8_t>& bytes = faces_[face].empty() ? faces_[0] : faces_[face];
-    TTF_Font* font = TTF_OpenFontRW(
-        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
+    TTF_Font* font = TTF_OpenFontDPIRW(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, quarters, 18, 18);
     if (font == nullptr) {
         Log::Error(std::string("TTF_OpenFont: ") + TTF_GetError());
         return nullptr;

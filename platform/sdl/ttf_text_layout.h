@@ -85,7 +85,7 @@ public:
                                                    float maxWidth) const;
 
     // A font at a pixel size for drawing; null when the font is missing.
-    TTF_Font* Font(int pixelSize, const RichStyle& style) const;
+    TTF_Font* Font(float pixelSize, const RichStyle& style) const;
     // How many layouts were computed rather than found in the cache.
     uint64_t layoutsComputed() const { return computed_; }
 

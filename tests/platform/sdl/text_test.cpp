@@ -127,6 +127,44 @@ TEST_F(TextFrame, AWordWiderThanTheLineBreaksInsideTheBox) {
         label.textInfo().height - label.textInfo().height / static_cast<float>(label.lineCount()));
 }
 
+TEST_F(TextFrame, WordsLandWhereLaidOutAtAFractionalScale) {
+    // At three quarters a 26-unit font is 19.5 pixels: drawn a whole pixel larger, long words
+    // would grow into the spaces after them.
+    SDL_SetWindowSize(host->window().window(), 540, 960);
+    Engine::Label& label =
+        AddLabel("mmmmmmmmmmmm mmmmmmmmmmmm", 26, TextAnchor::UpperLeft, {20, 600}, {680, 100});
+    const Platform::Pixels p = Frame();
+    ASSERT_EQ(p.width, 540);
+    const float scale = 0.75f;
+    auto layout = host->text().Layout(label.text(), {26, true}, 680);
+    ASSERT_EQ(layout->placed.size(), 1u);
+    std::vector<std::pair<float, float>> words;  // layout extents in pixels
+    for (const auto& pp : layout->placed[0]) {
+        if (layout->parsed.pieces[pp.piece].kind == Platform::PieceKind::Text) {
+            words.emplace_back((20 + pp.x) * scale, (20 + pp.x + pp.width) * scale);
+        }
+    }
+    ASSERT_EQ(words.size(), 2u);
+    // Ink extents of the runs of inked columns.
+    std::vector<std::pair<int, int>> ink;
+    for (int x = 0; x < p.width; ++x) {
+        bool any = false;
+        for (int y = 0; y < p.height && !any; ++y) {
+            any = Rgb::Of(p.At(x, y)).Brightness() > 60;
+        }
+        if (any && (ink.empty() || x > ink.back().second + 4)) {
+            ink.emplace_back(x, x);
+        } else if (any) {
+            ink.back().second = x;
+        }
+    }
+    ASSERT_EQ(ink.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(ink[i].first, words[i].first, 2.5f) << "word " << i;
+        EXPECT_NEAR(ink[i].second, words[i].second, 2.5f) << "word " << i;
+    }
+}
+
 TEST_F(TextFrame, ColourTagsAndSpriteIconsDrawTheirOwnColours) {
     // One green icon cell.
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
