@@ -271,10 +271,19 @@ void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha) {
     if (object.childCount() == 0) {
         return;
     }
-    const auto* scroll = object.GetComponent<Engine::ScrollRect>();
-    const bool clips = scroll != nullptr && scroll->enabled();
+    // Scroll views show their content only inside the viewport, and input fields their text
+    // only inside the field.
+    const Engine::RectTransform* clipTo = nullptr;
+    if (const auto* scroll = object.GetComponent<Engine::ScrollRect>();
+        scroll != nullptr && scroll->enabled()) {
+        clipTo = scroll->viewport != nullptr ? scroll->viewport : &object.rectTransform();
+    } else if (const auto* field = object.GetComponent<Engine::InputField>();
+               field != nullptr && field->enabled()) {
+        clipTo = &object.rectTransform();
+    }
+    const bool clips = clipTo != nullptr;
     if (clips) {
-        PushClip(scroll->viewport != nullptr ? *scroll->viewport : object.rectTransform());
+        PushClip(*clipTo);
     }
     for (size_t i = 0; i < object.childCount(); ++i) {
         Visit(object.GetChild(i), alpha);

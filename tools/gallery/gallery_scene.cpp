@@ -174,6 +174,7 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
     Engine::Label& typed = Write(Stretch(field, "Text"), "", 28, Engine::TextAnchor::MiddleLeft,
                                  {0.05f, 0.05f, 0.08f, 1});
     typed.SetMargins({14, 14, 0, 0});
+    typed.SetWrapping(false);
     Engine::Label& hint = Write(Stretch(field, "Placeholder"), "Type here", 28,
                                 Engine::TextAnchor::MiddleLeft, {0.5f, 0.5f, 0.55f, 1});
     hint.SetMargins({14, 14, 0, 0});

@@ -139,6 +139,19 @@ TEST_F(GalleryInput, TypingEditsTheFocusedFieldAndEnterSubmits) {
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+TEST_F(GalleryInput, TextLongerThanTheFieldStaysInsideIt) {
+    Click(Centre(gallery->input->sceneObject()));
+    Type("WWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    const Platform::Pixels p = Frame();
+    ASSERT_GT(gallery->input->textComponent->textInfo().width, 400);
+    const ScreenBox field = BoxOf(gallery->input->rectTransform());
+    const int middle = (field.top + field.bottom) / 2;
+    for (int x = field.right + 1; x < SCREEN_W; ++x) {
+        ASSERT_LE(Rgb::Of(p.At(x, middle)).DistanceTo(Rgb::Of(Gallery::BACKGROUND)), 2)
+            << "x " << x;
+    }
+}
+
 TEST_F(GalleryInput, PasteGoesInAtTheCaret) {
     ASSERT_TRUE(host->clipboard().SetText("CODE"));
     Click(Centre(gallery->input->sceneObject()));
