@@ -2,8 +2,9 @@
 // Draws the engine's scenes with an SDL_Renderer: scenes in load order, each tree depth first,
 // so later siblings cover earlier ones (the same order pointer input hit-tests in). Images and
 // labels are multiplied by the alphas of their control groups; a scroll view clips what is under
-// it to its viewport, an input field its text to the field. A label is turned into a texture once and redrawn from it until its text,
-// size, width or colour change, so an idle label costs one copy per frame.
+// it to its viewport, an input field its text to the field. A label is turned into a texture
+// once and redrawn from it until its text, size, width or colour change, so an idle label costs
+// one copy per frame.
 
 #include <SDL.h>
 
