@@ -113,6 +113,8 @@ bool SdlInput::Handle(const SDL_Event& e) {
                 return true;
             }
             mouseButton_ = e.button.button;
+            EndEditingUnless(
+                FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             pointers_->PointerDown(
                 MOUSE_POINTER_ID,
                 FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
@@ -143,6 +145,7 @@ bool SdlInput::Handle(const SDL_Event& e) {
             }
             return true;
         case SDL_FINGERDOWN:
+            EndEditingUnless(FromNormalized(e.tfinger.x, e.tfinger.y));
             pointers_->PointerDown(FingerPointer(e.tfinger.fingerId, true),
                                    FromNormalized(e.tfinger.x, e.tfinger.y));
             rescan_ = true;
@@ -165,6 +168,8 @@ bool SdlInput::Handle(const SDL_Event& e) {
             }
             return false;
         case SDL_TEXTINPUT:
+            // Code may have focused another field since the last look; typing must reach it.
+            rescan_ = true;
             if (Engine::InputField* field = focusedField()) {
                 composition_.clear();
                 field->InsertText(e.text.text);
@@ -182,6 +187,7 @@ bool SdlInput::Handle(const SDL_Event& e) {
 }
 
 bool SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
+    rescan_ = true;
     Engine::InputField* field = focusedField();
     if (field == nullptr) {
         return false;
@@ -238,11 +244,6 @@ bool SdlInput::HandleKey(const SDL_KeyboardEvent& key) {
 
 void SdlInput::RefreshFocus() {
     rescan_ = false;
-    if (focused_ != nullptr && !focusedAlive_.expired() && focused_->isFocused()) {
-        return;
-    }
-    focused_ = nullptr;
-    focusedAlive_.reset();
     std::vector<Engine::InputField*> fields;
     for (size_t s = 0; s < world_->sceneCount(); ++s) {
         const Engine::Scene& scene = world_->GetScene(s);
@@ -250,11 +251,32 @@ void SdlInput::RefreshFocus() {
             scene.GetRoot(r).GetComponentsInChildren(fields, false);
         }
     }
+    Engine::InputField* previous = knownFocusedField() != nullptr ? focused_ : nullptr;
+    Engine::InputField* next = previous;
     for (Engine::InputField* f : fields) {
-        if (f->isFocused()) {
-            focused_ = f;
-            focusedAlive_ = f->LivenessToken();
+        // A field focused since the last look is the newer one.
+        if (f->isFocused() && f != previous) {
+            next = f;
+            break;
         }
+    }
+    // One field has the keyboard at a time, as on every platform.
+    if (previous != nullptr && next != previous) {
+        previous->DeactivateInputField();
+    }
+    focused_ = next;
+    focusedAlive_ = next != nullptr ? next->LivenessToken() : std::weak_ptr<const void>();
+}
+
+void SdlInput::EndEditingUnless(Engine::Vec2 press) {
+    Engine::InputField* field = focused_;
+    if (knownFocusedField() == nullptr) {
+        return;
+    }
+    const Engine::SceneObject* hit = Engine::RaycastFrontMost(*world_, press);
+    if (hit == nullptr ||
+        (hit != &field->sceneObject() && !hit->IsDescendantOf(field->sceneObject()))) {
+        field->DeactivateInputField();
     }
 }
 

@@ -3,7 +3,8 @@
 // (screen pixels, y up); keyboard text and editing keys go to the focused InputField: Enter
 // submits a single-line field (a multi-line one takes a line break), Escape leaves it, Ctrl+C
 // and Ctrl+V use the clipboard. While a field has the focus SDL's text input is on, which is
-// what shows the on-screen keyboard on phones. The mouse wheel scrolls the scroll view under it.
+// what shows the on-screen keyboard on phones. One field edits at a time, and a press anywhere
+// else ends its editing. The mouse wheel scrolls the scroll view under it.
 
 #include <SDL.h>
 
@@ -51,6 +52,8 @@ private:
     int FingerPointer(SDL_FingerID finger, bool create);
     void ReleaseFinger(SDL_FingerID finger);
     void RefreshFocus();
+    // A press anywhere but on the focused field ends its editing.
+    void EndEditingUnless(Engine::Vec2 press);
     bool HandleKey(const SDL_KeyboardEvent& key);
     void CancelAll();
     // The wheel scrolls the scroll view under the mouse.

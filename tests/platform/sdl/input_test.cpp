@@ -139,6 +139,32 @@ TEST_F(GalleryInput, TypingEditsTheFocusedFieldAndEnterSubmits) {
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+TEST_F(GalleryInput, APressElsewhereEndsEditingAndOnlyOneFieldEdits) {
+    Click(Centre(gallery->input->sceneObject()));
+    ASSERT_TRUE(gallery->input->isFocused());
+    int endEdits = 0;
+    gallery->input->onEndEdit.Add([&](const std::string&) { ++endEdits; });
+    Click(Centre(gallery->button->sceneObject()));
+    EXPECT_FALSE(gallery->input->isFocused());
+    EXPECT_EQ(endEdits, 1);
+    EXPECT_EQ(gallery->clicks, 1);
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+
+    // A second field focused by code takes the keyboard from the first.
+    Engine::SceneObject& other = gallery->root->CreateChild("Other");
+    auto& second = other.AddComponent<Engine::InputField>();
+    Click(Centre(gallery->input->sceneObject()));
+    ASSERT_TRUE(gallery->input->isFocused());
+    second.ActivateInputField();
+    loop.Tick(1.0f / 60.0f);
+    Type("x");
+    loop.Tick(1.0f / 60.0f);
+    EXPECT_FALSE(gallery->input->isFocused());
+    EXPECT_EQ(second.text(), "x");
+    EXPECT_EQ(gallery->input->text(), "");
+}
+
 TEST_F(GalleryInput, TextLongerThanTheFieldStaysInsideIt) {
     Click(Centre(gallery->input->sceneObject()));
     Type("WWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
