@@ -123,6 +123,16 @@ DecodedClip MixerAudio::Decode(std::span<const uint8_t> bytes, std::string name)
     return out;
 }
 
+std::shared_ptr<const Engine::AudioClip> MixerAudio::DecodeSound(std::span<const uint8_t> bytes,
+                                                                 std::string name,
+                                                                 std::string* error) const {
+    DecodedClip decoded = Decode(bytes, std::move(name));
+    if (!decoded && error != nullptr) {
+        *error = decoded.error;
+    }
+    return decoded.clip;
+}
+
 MixerAudio::Playing* MixerAudio::Find(const Engine::AudioSource& source) {
     for (Playing& p : playing_) {
         if (p.source == &source) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "platform/sdl/services.h"
 
 struct Mix_Chunk;
 
@@ -23,7 +24,7 @@ struct DecodedClip {
     explicit operator bool() const { return clip != nullptr; }
 };
 
-class MixerAudio final : public Engine::IAudioBackend {
+class MixerAudio final : public Engine::IAudioBackend, public ISoundDecoder {
 public:
     static constexpr int CHANNELS = 32;
 
@@ -37,6 +38,9 @@ public:
     bool silent() const { return silent_; }
 
     DecodedClip Decode(std::span<const uint8_t> bytes, std::string name) const;
+    std::shared_ptr<const Engine::AudioClip> DecodeSound(std::span<const uint8_t> bytes,
+                                                         std::string name,
+                                                         std::string* error) const override;
 
     void Start(const Engine::AudioSource& source) override;
     void Stop(const Engine::AudioSource& source) override;

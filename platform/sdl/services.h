@@ -2,10 +2,39 @@
 // Small system services the interface asks of the platform. No SDL types here: the system code
 // holds these interfaces, and the SDL backend (sdl_services.h) or a test double implements them.
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+namespace folio::Engine {
+struct AudioClip;
+struct Sprite;
+}  // namespace folio::Engine
+
 namespace folio::Platform {
+
+// Pictures downloaded or loaded as bytes become sprites the renderer draws.
+class IPictureDecoder {
+public:
+    virtual ~IPictureDecoder() = default;
+    // Null with `error` set (when given) for bytes that are not a readable picture.
+    virtual std::shared_ptr<const Engine::Sprite> DecodePicture(std::span<const uint8_t> bytes,
+                                                                std::string name,
+                                                                std::string* error) const = 0;
+    // The file formats it reads ("png", "jpeg").
+    virtual std::span<const std::string_view> pictureFormats() const = 0;
+};
+
+// Sounds as bytes (Ogg Vorbis, MP3) become clips the audio backend plays.
+class ISoundDecoder {
+public:
+    virtual ~ISoundDecoder() = default;
+    virtual std::shared_ptr<const Engine::AudioClip> DecodeSound(std::span<const uint8_t> bytes,
+                                                                 std::string name,
+                                                                 std::string* error) const = 0;
+};
 
 class IClipboard {
 public:

@@ -129,6 +129,16 @@ DecodedSprite TextureLoader::Decode(std::span<const uint8_t> bytes, std::string 
     return out;
 }
 
+std::shared_ptr<const Engine::Sprite> TextureLoader::DecodePicture(std::span<const uint8_t> bytes,
+                                                                   std::string name,
+                                                                   std::string* error) const {
+    DecodedSprite decoded = Decode(bytes, std::move(name));
+    if (!decoded && error != nullptr) {
+        *error = decoded.error;
+    }
+    return decoded.sprite;
+}
+
 DecodedSprite TextureLoader::Solid(int width, int height, uint32_t argb, std::string name) const {
     SurfacePtr surface(
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));

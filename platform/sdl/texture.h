@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/image.h"
+#include "platform/sdl/services.h"
 
 namespace folio::Platform {
 
@@ -51,7 +52,7 @@ struct DecodedSprite {
 // True for every pixel of a 32-bit surface with alpha 255 (or a surface without alpha).
 bool SurfaceIsOpaque(SDL_Surface* surface);
 
-class TextureLoader {
+class TextureLoader final : public IPictureDecoder {
 public:
     // `rendererAlive` expires when the renderer goes (see SceneRenderer::LivenessToken).
     TextureLoader(SDL_Renderer* renderer, std::weak_ptr<const void> rendererAlive)
@@ -65,6 +66,11 @@ public:
     DecodedSprite Solid(int width, int height, uint32_t argb, std::string name) const;
 
     static constexpr std::string_view FORMATS[] = {"png", "jpeg"};
+
+    std::shared_ptr<const Engine::Sprite> DecodePicture(std::span<const uint8_t> bytes,
+                                                        std::string name,
+                                                        std::string* error) const override;
+    std::span<const std::string_view> pictureFormats() const override { return FORMATS; }
 
 private:
     SDL_Renderer* renderer_;

@@ -157,7 +157,12 @@ TEST_F(Audio, ClipsDecodeFromMemoryWithTheirLength) {
         EXPECT_NEAR(clip.clip->length, c.seconds, 0.05f) << c.name;
         EXPECT_EQ(clip.clip->name, c.name);
     }
+    const Platform::ISoundDecoder& decoder = *audio;
+    std::string error;
+    EXPECT_NE(decoder.DecodeSound(Ogg(0.25f), "short", &error), nullptr) << error;
     const std::vector<uint8_t> junk{'O', 'g', 'g', 'S', 0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(decoder.DecodeSound(junk, "junk", &error), nullptr);
+    EXPECT_NE(error.find("junk"), std::string::npos);
     for (const auto& bytes : {std::vector<uint8_t>{}, junk}) {
         const Platform::DecodedClip bad = audio->Decode(bytes, "junk");
         EXPECT_FALSE(bad);

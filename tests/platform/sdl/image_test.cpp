@@ -99,6 +99,14 @@ TEST_F(Pictures, PngAndJpegDecodeToSpritesOfTheirSize) {
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->opaque(), c.opaque) << (c.jpeg ? "jpeg" : "png");
     }
+    // Through the interface the system code holds.
+    const Platform::IPictureDecoder& decoder = loader;
+    std::string error;
+    EXPECT_NE(decoder.DecodePicture(Encode(4, 4, 0xFF000000, true), "jpeg", &error), nullptr)
+        << error;
+    EXPECT_EQ(decoder.DecodePicture(std::vector<uint8_t>{1, 2, 3}, "noise", &error), nullptr);
+    EXPECT_NE(error.find("noise"), std::string::npos);
+    EXPECT_EQ(decoder.pictureFormats().size(), 2u);
     // A sprite whose texture slot holds something else is not drawn as one of ours.
     Engine::Sprite foreign{"foreign", {1, 1}, std::make_shared<int>(7)};
     EXPECT_EQ(Platform::Texture::From(foreign), nullptr);
