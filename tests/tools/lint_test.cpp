@@ -46,6 +46,24 @@ TEST(Lint, ReportsEveryKindOfFindingWithItsRow) {
               }));
 }
 
+TEST(Lint, SelectorsTheReaderWouldRefuse) {
+    std::string table = Table({
+        Row({{ID, "1"}, {TYPE, "S"}}),
+        Row({{TYPE, "V"}, {IMAGE, "a"}}),
+        Row({{TYPE, "VRARE"}, {IMAGE, "b"}}),
+        Row({{TYPE, "VRARE"}}),
+        Row({{ID, "2"}, {TYPE, "S"}}),
+        Row({{ID, "3"}, {TYPE, "S"}}),
+        Row({{TYPE, "VHAIR"}, {IMAGE, "h"}}),
+        Row({{TYPE, "VCOAT"}, {IMAGE, "c"}}),
+    });
+    EXPECT_EQ(Lint(table), (std::vector<std::string>{
+                               "3: [Table Error] Use common and special types separately",
+                               "4: [Table Error] Selector variant has no image",
+                               "5: Selector has no variants",
+                           }));
+}
+
 TEST(Lint, ReportsTheRaisedLoadErrorAndWhatLoadedBeforeIt) {
     std::string table = Table({Row({{ID, "5"}, {THEN, "goto = nowhere"}}), Row({{ID, "4"}})});
     EXPECT_EQ(Lint(table),

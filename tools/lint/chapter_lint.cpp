@@ -1,6 +1,7 @@
 #include "tools/lint/chapter_lint.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/log.h"
 #include "story/collection_cache.h"
@@ -21,6 +22,25 @@ bool IsKnownPageType(std::string_view type) {
     return type.empty() || type == Narrative::PAGE_TEXT || type == Narrative::PAGE_DIALOGUE_LEFT ||
            type == Narrative::PAGE_DIALOGUE_RIGHT || type == Narrative::PAGE_SELECTOR ||
            type == Narrative::PAGE_FIELD;
+}
+
+// What the selector refuses or complains about when it shows the page's variants.
+void CheckSelector(const Reader::Page& page, std::vector<LintFinding>& findings) {
+    if (!page.variants || page.variants->empty()) {
+        findings.push_back({page.line, "Selector has no variants"});
+        return;
+    }
+    std::optional<bool> previousCommon;
+    for (const auto& variant : *page.variants) {
+        if (!variant.image) {
+            findings.push_back({variant.line, "[Table Error] Selector variant has no image"});
+        }
+        const bool common = variant.type == Narrative::VARIANT_COMMON;
+        if (previousCommon && *previousCommon != common) {
+            findings.push_back({variant.line, "[Table Error] Use common and special types separately"});
+        }
+        previousCommon = common;
+    }
 }
 
 class RecordChecker {
@@ -92,6 +112,9 @@ std::vector<LintFinding> LintChapter(std::string_view table, const Reader::Price
             findings.push_back({page.line, "[Table Error] Unknown window type `" +
                                                std::string(page.type) + "` on page " +
                                                page.ToString()});
+        }
+        if (page.type == Narrative::PAGE_SELECTOR) {
+            CheckSelector(page, findings);
         }
         checker.Check(page);
         if (page.variants) {

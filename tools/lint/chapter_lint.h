@@ -1,7 +1,8 @@
 #pragma once
 // Checks a chapter table the way the reader would meet it: the loader's raised and logged
 // errors, every condition and action cell parsed, jumps to labels that do not exist, price
-// keys missing from the price table, and page types no view can show.
+// keys missing from the price table, page types no view can show, and selectors the reader
+// would refuse (no variants, common and special options mixed, options without a picture).
 
 #include <string>
 #include <string_view>
