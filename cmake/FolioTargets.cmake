@@ -12,6 +12,29 @@ function(folio_warnings target)
   endif()
 endfunction()
 
+# folio_add_subfolders(): adds every subfolder of the current folder that has a
+# CMakeLists.txt, in name order, except those listed in FOLIO_SKIP_SUBFOLDERS.
+function(folio_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt"
+       AND NOT child IN_LIST FOLIO_SKIP_SUBFOLDERS)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# folio_add_folders(FOLDERS...): adds the listed folders of the current folder that exist.
+function(folio_add_folders)
+  foreach(folder IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
+
 # folio_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per source folder; headers are included as "folder/file.h".
 function(folio_library name)
