@@ -55,7 +55,8 @@ inline size_t SkipPlain(const unsigned char* s, size_t i, size_t n) {
 
 }  // namespace
 
-inline void CSV::RowReader::Append(size_t begin, size_t end) {
+// Both run for every cell: keep them in the reading loop.
+[[gnu::always_inline]] inline void CSV::RowReader::Append(size_t begin, size_t end) {
     if (cellEmpty_) {
         cellEmpty_ = false;
         if (!cellInScratch_) {
@@ -76,7 +77,7 @@ inline void CSV::RowReader::Append(size_t begin, size_t end) {
     scratch_.append(text_.data() + begin, end - begin);
 }
 
-inline void CSV::RowReader::EndCell() {
+[[gnu::always_inline]] inline void CSV::RowReader::EndCell() {
     if (cellEmpty_) {
         row_.emplace_back();
     } else if (cellInScratch_) {
