@@ -105,8 +105,25 @@ void AudioSource::Stop() {
     }
 }
 
-void AudioSource::Pause() { paused_ = playing_; }
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::Pause() {
+    if (!playing_ || paused_) {
+        return;
+    }
+    paused_ = true;
+    if (backend != nullptr) {
+        backend->Pause(*this);
+    }
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    if (backend != nullptr) {
+        backend->Resume(*this);
+    }
+}
 
 void AudioSource::OnEnable() {
     if (playOnEnable) {

@@ -27,6 +27,9 @@ public:
     virtual ~IAudioBackend() = default;
     virtual void Start(const AudioSource& source) = 0;
     virtual void Stop(const AudioSource& source) = 0;
+    // Holds the sound where it is, and lets it go on from there.
+    virtual void Pause(const AudioSource& source) = 0;
+    virtual void Resume(const AudioSource& source) = 0;
     // The effective volume (source, mute and mixer group together) has changed.
     virtual void SetVolume(const AudioSource& source, float volume) = 0;
 };

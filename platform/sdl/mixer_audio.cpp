@@ -187,6 +187,18 @@ void MixerAudio::Stop(const Engine::AudioSource& source) {
     std::erase_if(playing_, [&](const Playing& q) { return q.source == &source; });
 }
 
+void MixerAudio::Pause(const Engine::AudioSource& source) {
+    if (Playing* p = Find(source); p != nullptr && Mix_GetChunk(p->channel) == p->chunk) {
+        Mix_Pause(p->channel);
+    }
+}
+
+void MixerAudio::Resume(const Engine::AudioSource& source) {
+    if (Playing* p = Find(source); p != nullptr && Mix_GetChunk(p->channel) == p->chunk) {
+        Mix_Resume(p->channel);
+    }
+}
+
 void MixerAudio::SetVolume(const Engine::AudioSource& source, float volume) {
     if (Playing* p = Find(source); p != nullptr && Mix_GetChunk(p->channel) == p->chunk) {
         Mix_Volume(p->channel, ToMixerVolume(volume));

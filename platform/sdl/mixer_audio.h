@@ -44,6 +44,8 @@ public:
 
     void Start(const Engine::AudioSource& source) override;
     void Stop(const Engine::AudioSource& source) override;
+    void Pause(const Engine::AudioSource& source) override;
+    void Resume(const Engine::AudioSource& source) override;
     void SetVolume(const Engine::AudioSource& source, float volume) override;
 
     // The channel a source plays on, -1 when it plays nowhere (for tests and diagnostics).

@@ -199,6 +199,13 @@ TEST_F(Audio, SourcesPlayOnChannelsAtTheMixersDecibelVolume) {
         EXPECT_EQ(Mix_Volume(channel, -1), s.expected)
             << s.decibels << " dB, source " << s.sourceVolume;
     }
+    // Pausing the source holds its channel; going on lets it play again.
+    source.Pause();
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(Mix_Paused(channel), 1);
+    source.UnPause();
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_EQ(Mix_Paused(channel), 0);
     source.Stop();
     EXPECT_EQ(audio->ChannelOf(source), -1);
     EXPECT_EQ(Mix_Playing(channel), 0);
