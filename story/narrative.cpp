@@ -19,7 +19,7 @@ public:
             scratch_ = &narrative_.cachedSb_;
         } else {
             borrowed_ = Pool::Take();
-            scratch_ = &borrowed_->front();
+            scratch_ = borrowed_.get();
         }
     }
     ~ScratchLease() {
@@ -35,19 +35,11 @@ public:
     ExpressionScratch& get() { return *scratch_; }
 
 private:
-    // A one-element holder, so the scratch keeps its capacity across uses in the pool.
-    struct Holder {
-        using value_type = ExpressionScratch;
-        std::unique_ptr<ExpressionScratch> scratch = std::make_unique<ExpressionScratch>();
-        ExpressionScratch& front() { return *scratch; }
-        bool empty() const { return true; }
-        void clear() {}
-    };
-    using Pool = CollectionCache::InnerCache<Holder, ExpressionScratch>;
+    using Pool = CollectionCache::InnerCache<ExpressionScratch, char>;
 
     Narrative& narrative_;
     ExpressionScratch* scratch_ = nullptr;
-    std::unique_ptr<Holder> borrowed_;
+    std::unique_ptr<ExpressionScratch> borrowed_;
 };
 
 // Marks the time listeners run; parameters removed meanwhile are freed when the outermost

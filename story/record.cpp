@@ -15,10 +15,12 @@ std::string_view Cell(std::span<const std::string_view> cells, int32_t index) {
 
 // Only the first character usually needs a look: cells rarely begin with white space.
 bool Blank(std::string_view cell) {
-    return cell.empty() || (text::IsAsciiWhiteSpace(static_cast<unsigned char>(cell[0])) ||
-                            static_cast<unsigned char>(cell[0]) >= 0x80)
-               ? text::IsBlank(cell)
-               : false;
+    if (cell.empty()) {
+        return true;
+    }
+    const auto first = static_cast<unsigned char>(cell[0]);
+    // A printable ASCII first character settles it; white space or non-ASCII needs the scan.
+    return (text::IsAsciiWhiteSpace(first) || first >= 0x80) && text::IsBlank(cell);
 }
 
 OptionalText Verbatim(std::string_view cell, ChapterText& store) {

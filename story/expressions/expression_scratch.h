@@ -14,6 +14,14 @@ using NodeArena = Arena;
 struct ExpressionScratch {
     std::string text;
     NodeArena nodes;
+
+    // So that scratches can be pooled like collections (CollectionCache).
+    using value_type = char;
+    bool empty() const { return text.empty(); }
+    void clear() {
+        text.clear();
+        nodes.Reset();
+    }
 };
 
 }  // namespace folio::Reader::Expressions
