@@ -176,14 +176,14 @@ void AppendLower(std::string& out, std::string_view text) {
 std::string ToUpper(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    AppendUpper(out, text);
+    AppendCase<true>(out, text);
     return out;
 }
 
 std::string ToLower(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    AppendLower(out, text);
+    AppendCase<false>(out, text);
     return out;
 }
 

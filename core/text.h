@@ -30,7 +30,6 @@ inline bool IsAsciiWhiteSpace(unsigned char c) {
 // Unicode white space: the ASCII space and tab..carriage return, NEL, no-break space and the
 // space separators, line and paragraph separators.
 bool IsWhiteSpace(char32_t cp);
-bool IsControl(char32_t cp);
 bool IsLetterOrDigit(char32_t cp);
 
 std::string_view Trim(std::string_view text);
@@ -42,8 +41,6 @@ inline bool IsBlankOrNone(const std::optional<std::string>& text) {
 
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);
-void AppendUpper(std::string& out, std::string_view text);
-void AppendLower(std::string& out, std::string_view text);
 // Case-insensitive comparison of `text` with an ASCII lower-case keyword.
 bool EqualsIgnoreCase(std::string_view text, std::string_view asciiLowerKeyword);
 
