@@ -101,10 +101,6 @@ bool IsWhiteSpace(char32_t cp) {
            cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-bool IsControl(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-}
-
 bool IsLetterOrDigit(char32_t cp) {
     if (cp < 0x80) {
         return (cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
@@ -165,13 +161,6 @@ void AppendCase(std::string& out, std::string_view text) {
 }
 
 }  // namespace
-
-void AppendUpper(std::string& out, std::string_view text) {
-    AppendCase<true>(out, text);
-}
-void AppendLower(std::string& out, std::string_view text) {
-    AppendCase<false>(out, text);
-}
 
 std::string ToUpper(std::string_view text) {
     std::string out;
