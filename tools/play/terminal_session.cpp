@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -122,7 +123,10 @@ private:
         if (name == "vars" || name == "params") {
             const bool pageParams = name == "params";
             for (const auto& [key, value] : reader_.GetParameters()) {
-                bool isPageParam = key.find(':') != std::string::npos || key == "emotion";
+                const auto& pageKeys = Page::tmpParameters;
+                const bool isPageParam =
+                    key == "emotion" ||
+                    std::find(std::begin(pageKeys), std::end(pageKeys), key) != std::end(pageKeys);
                 if (isPageParam == pageParams) {
                     out_ << "  " << key << " = "
                          << (std::holds_alternative<int32_t>(value)
