@@ -81,6 +81,12 @@ public:
                 (*subscriber.callback)(args...);
             }
         }
+        // Called from inside an Invoke, one of these may be the callback still running.
+        if (depth_ > 0) {
+            for (auto& subscriber : taken) {
+                retired_.push_back(std::move(subscriber));
+            }
+        }
     }
 
     bool Empty() const {
@@ -103,9 +109,13 @@ private:
             std::erase_if(subscribers_, [](const Subscriber& s) { return s.handle == 0; });
             hasRemoved_ = false;
         }
+        if (depth_ == 0) {
+            retired_.clear();
+        }
     }
 
     std::vector<Subscriber> subscribers_;
+    std::vector<Subscriber> retired_;
     EventHandle next_ = 1;
     int depth_ = 0;
     bool hasRemoved_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace folio {
@@ -46,6 +47,23 @@ TEST(Event, OneShotClearsBeforeCalling) {
     event.InvokeOnce();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(event.Empty());
+}
+
+TEST(Event, AOneShotCallFromInsideAnInvocationKeepsTheRunningCallbackAlive) {
+    Event<> event;
+    std::vector<std::string> calls;
+    bool fired = false;
+    event.Add([&, tag = std::string(64, 'x')] {
+        if (!fired) {
+            fired = true;
+            event.InvokeOnce();  // takes this very callback out of the list and calls all once
+        }
+        calls.push_back(tag.substr(0, 1));  // its captures must still be alive afterwards
+    });
+    event.Add([&] { calls.push_back("b"); });
+    event.Invoke();
+    event.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"x", "b", "x"}));
 }
 
 }  // namespace
