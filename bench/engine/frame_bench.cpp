@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "engine/canvas.h"
 #include "engine/canvas_group.h"
 #include "engine/frame_loop.h"
@@ -21,22 +22,6 @@
 #include "engine/world.h"
 #include "ui/animated_object.h"
 #include "ui/animation_modifiers.h"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-// Out of line so the compiler does not pair this free with the operator new below and warn.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
 
 namespace folio::Engine {
 namespace {
@@ -135,13 +120,13 @@ void BM_Frame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) {
         scene.loop.Tick(1.0f / 60);
     }
-    const uint64_t before = allocations.load();
+    const uint64_t before = folio::bench::Allocations();
     uint64_t frames = 0;
     for (auto _ : state) {
         scene.loop.Tick(1.0f / 60);
         ++frames;
     }
-    const uint64_t allocated = allocations.load() - before;
+    const uint64_t allocated = folio::bench::Allocations() - before;
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(frames));
     state.counters["routines"] = static_cast<double>(scene.world.routines().runningCount());
 }

@@ -54,7 +54,7 @@ std::string_view HttpResultName(HttpResult result) {
     return "Unknown";
 }
 
-class CurlHttpClient::Transfer final : public IHttpRequest {
+class CurlHttpClient::Transfer final : public HttpRequestState {
 public:
     Transfer(CurlHttpClient& client, HttpCompletion onComplete)
         : client_(&client), onComplete_(std::move(onComplete)) {
@@ -62,17 +62,6 @@ public:
     }
 
     ~Transfer() override { ReleaseEasy(); }
-
-    bool isDone() const override { return result_ != HttpResult::InProgress; }
-    HttpResult result() const override { return result_; }
-    int64_t responseCode() const override { return responseCode_; }
-    float uploadProgress() const override { return uploadProgress_; }
-    float downloadProgress() const override { return downloadProgress_; }
-    std::string_view error() const override { return error_; }
-    std::string_view text() const override { return body_; }
-    std::basic_string_view<uint8_t> bytes() const override {
-        return {reinterpret_cast<const uint8_t*>(body_.data()), body_.size()};
-    }
 
     void Abort() override {
         aborted_ = true;
@@ -214,14 +203,8 @@ private:
     HttpCompletion onComplete_;
     CURL* easy_ = nullptr;
     std::string url_;
-    std::string body_;
-    std::string error_;
     char errorBuffer_[CURL_ERROR_SIZE];
     size_t maxBodyBytes_ = 0;
-    HttpResult result_ = HttpResult::InProgress;
-    int64_t responseCode_ = 0;
-    float uploadProgress_ = 0.0f;
-    float downloadProgress_ = 0.0f;
     bool aborted_ = false;
     bool overLimit_ = false;
 };

@@ -48,6 +48,30 @@ public:
     virtual void Abort() = 0;
 };
 
+// The state every request reports, kept in one place: clients fill the fields, callers read
+// them through IHttpRequest.
+class HttpRequestState : public IHttpRequest {
+public:
+    bool isDone() const override { return result_ != HttpResult::InProgress; }
+    HttpResult result() const override { return result_; }
+    int64_t responseCode() const override { return responseCode_; }
+    float uploadProgress() const override { return uploadProgress_; }
+    float downloadProgress() const override { return downloadProgress_; }
+    std::string_view error() const override { return error_; }
+    std::string_view text() const override { return body_; }
+    std::basic_string_view<uint8_t> bytes() const override {
+        return {reinterpret_cast<const uint8_t*>(body_.data()), body_.size()};
+    }
+
+protected:
+    HttpResult result_ = HttpResult::InProgress;
+    int64_t responseCode_ = 0;
+    float uploadProgress_ = 0.0f;
+    float downloadProgress_ = 0.0f;
+    std::string body_;
+    std::string error_;
+};
+
 using HttpCompletion = std::function<void(IHttpRequest& request)>;
 
 class IHttpClient {

@@ -12,7 +12,7 @@
 
 namespace folio::testing {
 
-class FakeHttpRequest final : public Platform::IHttpRequest {
+class FakeHttpRequest final : public Platform::HttpRequestState {
 public:
     FakeHttpRequest(std::string url, Platform::HttpCompletion onComplete)
         : url_(std::move(url)), onComplete_(std::move(onComplete)) {}
@@ -20,16 +20,6 @@ public:
     const std::string& url() const { return url_; }
     bool aborted() const { return aborted_; }
 
-    bool isDone() const override { return result_ != Platform::HttpResult::InProgress; }
-    Platform::HttpResult result() const override { return result_; }
-    int64_t responseCode() const override { return responseCode_; }
-    float uploadProgress() const override { return uploadProgress_; }
-    float downloadProgress() const override { return downloadProgress_; }
-    std::string_view error() const override { return error_; }
-    std::string_view text() const override { return body_; }
-    std::basic_string_view<uint8_t> bytes() const override {
-        return {reinterpret_cast<const uint8_t*>(body_.data()), body_.size()};
-    }
     void Abort() override {
         aborted_ = true;
         onComplete_ = nullptr;
@@ -55,12 +45,6 @@ public:
 private:
     std::string url_;
     Platform::HttpCompletion onComplete_;
-    Platform::HttpResult result_ = Platform::HttpResult::InProgress;
-    int64_t responseCode_ = 0;
-    float uploadProgress_ = 0;
-    float downloadProgress_ = 0;
-    std::string body_;
-    std::string error_;
     bool aborted_ = false;
 };
 
