@@ -100,6 +100,14 @@ void RequestHandler::Cancel() {
 void RequestHandler::OnComplete(Platform::IHttpRequest& http) {
     // Ending the attempt removes this handler from the queue; it must outlive this call.
     auto keepAlive = shared_from_this();
+    if (http.result() == Platform::HttpResult::DataProcessingError) {
+        // Sending it again would bring the same answer back: report it once instead.
+        std::string message(http.error());
+        request_.reset();
+        End(Failure(ErrorType::FatalClient,
+                    message.empty() ? std::string("The answer cannot be processed") : message));
+        return;
+    }
     if (http.result() != Platform::HttpResult::Success) {
         waitForNetwork_ = true;
         request_.reset();

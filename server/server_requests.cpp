@@ -26,13 +26,14 @@ std::string CheckedServerUri(std::string uri) {
 }  // namespace
 
 ServerRequests::Settings ServerRequests::DefaultSettings(std::string serverUri) {
-    return Settings{std::move(serverUri), std::string(ApplicationVersion()), {}};
+    return Settings{std::move(serverUri), std::string(ApplicationVersion()), {}, {}};
 }
 
 ServerRequests::ServerRequests(Platform::IHttpClient& http, Settings settings, const Clock& clock)
     : clock_(clock),
       serverUri_(CheckedServerUri(std::move(settings.serverUri))),
-      waitHandle_(*this, clock) {
+      waitHandle_(*this, clock),
+      pacing_(settings.retry) {
     auto endpoint = std::make_shared<RequestEndpoint>();
     endpoint->http = &http;
     endpoint->requestUri = serverUri_ + "/request.php";
@@ -90,9 +91,11 @@ const RequestHandler* ServerRequests::activeRequest() const {
 
 void ServerRequests::OnRequestComplete(CompleteType type, std::optional<ErrorInfo> error) {
     if (type == CompleteType::Resend) {
-        requestsQueue_.front()->Execute();
+        Resend();
         return;
     }
+    // The request got its answer: the server is reachable again.
+    pacing_.Reset();
     if (type == CompleteType::Error && error) {
         RaiseError(*error);
     }
@@ -102,6 +105,31 @@ void ServerRequests::OnRequestComplete(CompleteType type, std::optional<ErrorInf
         if (!alive.expired()) {
             NextRequest();
         }
+    });
+}
+
+void ServerRequests::Resend() {
+    const auto wait = pacing_.NextWait();
+    if (wait.count() <= 0) {
+        requestsQueue_.front()->Execute();
+        return;
+    }
+    // The channel stays busy with the same head request while it waits.
+    resendDue_ = clock_.Now() + wait;
+    ResendWhenDue();
+}
+
+void ServerRequests::ResendWhenDue() {
+    Engine::UpdateManager::CallOnNextFrame([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired() || !resendDue_) {
+            return;
+        }
+        if (clock_.Now() < *resendDue_) {
+            ResendWhenDue();
+            return;
+        }
+        resendDue_.reset();
+        requestsQueue_.front()->Execute();
     });
 }
 

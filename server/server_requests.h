@@ -1,14 +1,17 @@
 #pragma once
 // The one channel to the game server. Requests are queued and sent strictly one at a time,
 // in order, as GETs of REQUEST_URI; every record of an answer goes to the listeners of its
-// key before the request's own callback gets its record. A failed transfer is sent again at
-// once, without limit; a server or client error is raised once on `onError` and the
-// request's callback is never called. After a request ends the next one starts on the next
-// frame. Main thread only.
+// key before the request's own callback gets its record. A failed transfer (and a "send
+// again" answer) is sent again without limit: the first resend at once, later ones paced by
+// `RetryPacing`, so a server that is down is not asked again every frame. An answer the
+// device cannot take (over the size limit) and a server or client error are raised once on
+// `onError` and the request's callback is never called. After a request ends the next one
+// starts on the next frame. Main thread only.
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,7 @@
 #include "server/error_type.h"
 #include "server/request_handler.h"
 #include "server/request_sender.h"
+#include "server/retry_pacing.h"
 #include "server/wait_all_responses_handle.h"
 #include "server/wait_handle.h"
 #include "server/wait_text.h"
@@ -39,6 +43,7 @@ public:
         std::string version;
         // The interface text lookup for "Waiting for connection".
         Translate translate;
+        RetryPacingSettings retry{};
     };
 
     // Settings whose version is the application's.
@@ -70,6 +75,8 @@ public:
     bool hasActiveRequest() const { return inProcess_; }
     // The handler in flight; null while the channel is not busy.
     const RequestHandler* activeRequest() const;
+    // True while the request in flight sits out a pause before it is sent again.
+    bool isPausedForResend() const { return resendDue_.has_value(); }
     Clock::TimePoint sendStartTime() const { return sendStartTime_; }
     void SetSendStartTime(Clock::TimePoint time) { sendStartTime_ = time; }
 
@@ -81,6 +88,8 @@ private:
 
     void NextRequest();
     void OnRequestComplete(CompleteType type, std::optional<ErrorInfo> error);
+    void Resend();
+    void ResendWhenDue();
     void DispatchRecord(const std::string& key, const Json& record);
     void RaiseError(const ErrorInfo& error);
 
@@ -95,6 +104,8 @@ private:
     std::map<std::string, std::shared_ptr<ListenerList>, std::less<>> listeners_;
     Json user_;
     WaitAllResponsesHandle waitHandle_;
+    RetryPacing pacing_;
+    std::optional<Clock::TimePoint> resendDue_;
     // Calls deferred to the next frame check it, so they never reach a destroyed channel.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

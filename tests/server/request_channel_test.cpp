@@ -276,6 +276,8 @@ TEST_F(ChannelTest, ResendsAreInvisibleToTheCaller) {
                 return true;
             }
             sawWaiting = sawWaiting || handler->waitForNetwork();
+            // Later resends wait on the channel's clock.
+            clock.Advance(std::chrono::milliseconds(100));
             return false;
         }));
         frames.Tick(3);
@@ -351,7 +353,8 @@ TEST(ChannelReconnect, ARefusedConnectionIsRetriedUntilTheServerComesUp) {
 
     server.emplace(port);
     server->Reply(200, OwnRecordAnswer("userinfo"));
-    ASSERT_TRUE(frames.TickUntil([&] { return !answers.empty(); }));
+    // The resends are paced by now: the next one may be a second or two away.
+    ASSERT_TRUE(frames.TickUntil([&] { return !answers.empty(); }, std::chrono::seconds(20)));
     frames.Tick(3);
     EXPECT_EQ(answers.size(), 1u);
     EXPECT_EQ(server->hits(), 1u);
