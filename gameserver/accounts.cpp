@@ -99,15 +99,17 @@ int64_t CreateDeviceAccount(ServerState& state, std::string_view guid, const Jso
     const Economy& economy = state.content.economy;
     Statement insert = state.db.Prepare(
         "INSERT INTO accounts (device_token_hash, created, device_info, gems, keys, key_anchor) "
-        "VALUES (?, ?, ?, ?, ?, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?) RETURNING uid");
     insert.Bind(1, Sha256Hex(guid))
         .Bind(2, now)
         .Bind(3, info.dump())
         .Bind(4, int64_t{economy.startGems})
         .Bind(5, int64_t{economy.startKeys})
         .Bind(6, now);
-    insert.Run();
-    return state.db.LastInsertId();
+    if (!insert.Step()) {
+        throw DatabaseError("The new account has no uid");
+    }
+    return insert.Int(0);
 }
 
 std::optional<int64_t> FindDeviceAccount(ServerState& state, std::string_view guid) {

@@ -46,9 +46,20 @@ struct GameServer::Impl {
     explicit Impl(GameServerOptions given)
         : options(std::move(given)),
           content(LoadContent(options.contentDir)),
-          db(options.dbPath),
-          dispatcher(ServerState{db, content, options.clock ? *options.clock : Clock::System(),
-                                 options.serviceSecret}) {}
+          storage(OpenStorage({options.dbPath, options.dbConnections})),
+          dispatcher(*storage, content, options.clock ? *options.clock : Clock::System(),
+                     options.serviceSecret) {}
+
+    bool DatabaseAnswers() const {
+        try {
+            Lease db = storage->Acquire();
+            Statement ping = db->Prepare("SELECT 1");
+            return ping.Step() && ping.Int(0) == 1;
+        } catch (const std::exception& error) {
+            Log::Warning(std::string("Health check: ") + error.what());
+            return false;
+        }
+    }
 
     std::string BaseUrl(const httplib::Request& request) const {
         if (options.publicUrl) {
@@ -86,6 +97,15 @@ struct GameServer::Impl {
         // Headers and body leave in separate writes; without this a keep-alive client waits
         // for the delayed acknowledgement (about 40 ms) on every answer.
         http.set_tcp_nodelay(true);
+        if (options.threads > 0) {
+            const auto threads = static_cast<size_t>(options.threads);
+            http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+        }
+        http.Get("/health", [this](const httplib::Request&, httplib::Response& response) {
+            const bool up = DatabaseAnswers();
+            response.status = up ? 200 : 503;
+            response.set_content(up ? "ok\n" : "database unavailable\n", "text/plain");
+        });
         http.Get(std::string(BASE_PATH) + "/request.php",
                  [this](const httplib::Request& request, httplib::Response& response) {
                      std::multimap<std::string, std::string> query(request.params.begin(),
@@ -128,7 +148,7 @@ struct GameServer::Impl {
 
     GameServerOptions options;
     Content content;
-    Database db;
+    std::unique_ptr<Storage> storage;
     RequestDispatcher dispatcher;
     httplib::Server http;
     std::thread thread;
@@ -138,7 +158,10 @@ struct GameServer::Impl {
 
 GameServer::GameServer(GameServerOptions options)
     : impl_(std::make_unique<Impl>(std::move(options))) {
-    PrepareDatabase(impl_->db);
+    {
+        Lease db = impl_->storage->Acquire();
+        PrepareDatabase(*db);
+    }
     impl_->Route();
 }
 

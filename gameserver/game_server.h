@@ -1,7 +1,8 @@
 #pragma once
 // folio-server as an object: loads the content folder, opens the database, and serves the
 // request endpoint "<base>/request.php" and the content files under "<base>/" over HTTP,
-// where <base> is "/novels". The reader embeds it on 127.0.0.1 with port 0; the program
+// where <base> is "/novels", and "/health" for load balancers (200 while the database
+// answers, 503 otherwise). The reader embeds it on 127.0.0.1 with port 0; the program
 // runs it with its flags.
 
 #include <filesystem>
@@ -15,7 +16,13 @@ namespace folio::GameServer {
 
 struct GameServerOptions {
     std::filesystem::path contentDir;
+    // An SQLite file, or a PostgreSQL URL ("postgresql://...") that several servers share.
     std::string dbPath;
+    // PostgreSQL connections this server opens at most.
+    int dbConnections = 16;
+    // Threads answering requests (each keep-alive client holds one while connected);
+    // 0: the HTTP library's default.
+    int threads = 0;
     std::string bind = "127.0.0.1";
     int port = 0;  // 0: any free port
     // Secret that platform identity tokens are signed with; none disables platform sign-in.

@@ -119,7 +119,8 @@ void Complete(RequestContext& context) {
 
     // The reward is paid once per chapter, however often it is read again after a reset.
     Statement reward = context.db().Prepare(
-        "INSERT OR IGNORE INTO completions (uid, novel, chapter, at) VALUES (?, ?, ?, ?)");
+        "INSERT INTO completions (uid, novel, chapter, at) VALUES (?, ?, ?, ?) ON CONFLICT DO "
+        "NOTHING");
     reward.Bind(1, uid).Bind(2, novel.key).Bind(3, int64_t{chapter.number}).Bind(4, context.now);
     reward.Run();
     if (context.db().Changes() > 0 && chapter.completeReward > 0) {

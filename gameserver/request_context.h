@@ -13,16 +13,17 @@
 #include "core/json.h"
 #include "gameserver/content.h"
 #include "gameserver/request_params.h"
-#include "gameserver/sqlite_db.h"
+#include "gameserver/database.h"
 
 namespace folio::GameServer {
 
+// What one request works with: its database connection and the server's shared state.
 struct ServerState {
     Database& db;
     const Content& content;
     const Clock& clock;
     // The secret that platform identity tokens are signed with; none disables platform sign-in.
-    std::optional<std::string> serviceSecret;
+    const std::optional<std::string>& serviceSecret;
 };
 
 struct Account {

@@ -1,6 +1,8 @@
 #include "gameserver/request_dispatcher.h"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -47,7 +49,10 @@ bool VersionAtLeast(const std::string& version, const std::string& minimum) {
     return have >= need;
 }
 
-RequestDispatcher::RequestDispatcher(ServerState state) : state_(std::move(state)) {
+RequestDispatcher::RequestDispatcher(Storage& storage, const Content& content, const Clock& clock,
+                                     std::optional<std::string> serviceSecret)
+    : storage_(storage), content_(content), clock_(clock),
+      serviceSecret_(std::move(serviceSecret)) {
     AddUserHandlers(router_);
     AddNovelHandlers(router_);
     AddProgressHandlers(router_);
@@ -86,9 +91,8 @@ Json RequestDispatcher::Run(const std::multimap<std::string, std::string>& query
     const RequestParams params(query);
     const std::string& name = params.Text("request", 64);
     const std::string& version = params.Text("version", 32);
-    const Content& content = state_.content;
-    std::lock_guard lock(mutex_);
-    const int64_t now = UnixSeconds(state_.clock.Now());
+    const Content& content = content_;
+    const int64_t now = UnixSeconds(clock_.Now());
     if (content.maintenanceUntil && *content.maintenanceUntil > now) {
         RequestError error(ErrorCode::Maintenance, "The server is under maintenance");
         error.endTime = FormatUtc(*content.maintenanceUntil);
@@ -103,12 +107,33 @@ Json RequestDispatcher::Run(const std::multimap<std::string, std::string>& query
     if (!handler) {
         throw RequestError(ErrorCode::Server, "Unknown request '" + name + "'");
     }
-    RequestContext context{state_, params, baseUrl, now, std::nullopt, {}};
-    Transaction transaction(state_.db);
-    if (handler->needsUser) {
-        context.user = VerifyUser(state_, params);
+    // Two processes may meet on the same rows; the later transaction then starts again on
+    // what the earlier one committed. Refusals and other failures are not retried.
+    constexpr int ATTEMPTS = 8;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return RunHandler(*handler, params, name, baseUrl, now);
+        } catch (const TransientDatabaseError& error) {
+            if (attempt == ATTEMPTS) {
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        }
     }
-    handler->run(context);
+}
+
+Json RequestDispatcher::RunHandler(const Handler& handler, const RequestParams& params,
+                                   const std::string& name, const std::string& baseUrl,
+                                   int64_t now) {
+    Lease db = storage_.Acquire();
+    ServerState state{*db, content_, clock_, serviceSecret_};
+    RequestContext context{state, params, baseUrl, now, std::nullopt, {}};
+    Transaction transaction(*db);
+    if (handler.needsUser) {
+        context.user = VerifyUser(state, params);
+        db->LockAccount(context.user->uid);
+    }
+    handler.run(context);
     transaction.Commit();
     return Json{{"success", true}, {"result", context.answer.Result(name)}};
 }

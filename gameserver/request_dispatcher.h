@@ -1,10 +1,12 @@
 #pragma once
 // Answers one request of the endpoint: the envelope, the version and maintenance gates, the
 // identity check of requests that carry "user", and one database transaction per request
-// (a refused or failed request changes nothing). Requests are answered one at a time.
+// (a refused or failed request changes nothing). Requests run at the same time as far as the
+// storage has connections; those of one account run one after the other, in every process
+// on the same database. A transaction that meets a concurrent one is run again.
 
 #include <map>
-#include <mutex>
+#include <optional>
 #include <string>
 
 #include "gameserver/request_context.h"
@@ -13,7 +15,8 @@ namespace folio::GameServer {
 
 class RequestDispatcher {
 public:
-    explicit RequestDispatcher(ServerState state);
+    RequestDispatcher(Storage& storage, const Content& content, const Clock& clock,
+                      std::optional<std::string> serviceSecret);
 
     // The JSON text of the answer envelope; never throws.
     std::string Answer(const std::multimap<std::string, std::string>& query,
@@ -25,9 +28,14 @@ public:
 private:
     Json Run(const std::multimap<std::string, std::string>& query, const std::string& baseUrl);
 
-    ServerState state_;
+    Json RunHandler(const Handler& handler, const RequestParams& params, const std::string& name,
+                    const std::string& baseUrl, int64_t now);
+
+    Storage& storage_;
+    const Content& content_;
+    const Clock& clock_;
+    std::optional<std::string> serviceSecret_;
     Router router_;
-    std::mutex mutex_;
 };
 
 // True when `version` ("1.2.3") is at least `minimum`; parts compare as numbers.

@@ -69,8 +69,8 @@ void Create(RequestContext& context) {
     const int32_t chapter = CurrentChapter(novel, progress).number;
     const int32_t page = LoadChapterProgress(context, uid, novel.key, chapter).page;
     Statement insert = context.db().Prepare(
-        "INSERT OR IGNORE INTO tester_saves (uid, novel, name, chapter, page, snapshot, paths, "
-        "created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO tester_saves (uid, novel, name, chapter, page, snapshot, paths, created) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     insert.Bind(1, uid)
         .Bind(2, novel.key)
         .Bind(3, name)
