@@ -1,22 +1,12 @@
 #include "platform/sdl/rich_text.h"
 
-#include <array>
 #include <utility>
 
 #include "core/text.h"
+#include "engine/color_text.h"
 
 namespace folio::Platform {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
@@ -193,28 +183,7 @@ private:
 
 std::optional<Engine::Color> ParseColor(std::string_view v) {
     if (v.starts_with('#')) {
-        v.remove_prefix(1);
-        std::array<int, 8> d{};
-        for (size_t i = 0; i < v.size() && i < d.size(); ++i) {
-            d[i] = HexDigit(v[i]);
-            if (d[i] < 0) {
-                return std::nullopt;
-            }
-        }
-        auto pair = [&](size_t i) { return static_cast<float>(d[i] * 16 + d[i + 1]) / 255.0f; };
-        auto single = [&](size_t i) { return static_cast<float>(d[i] * 17) / 255.0f; };
-        switch (v.size()) {
-            case 3:
-                return Engine::Color{single(0), single(1), single(2), 1};
-            case 4:
-                return Engine::Color{single(0), single(1), single(2), single(3)};
-            case 6:
-                return Engine::Color{pair(0), pair(2), pair(4), 1};
-            case 8:
-                return Engine::Color{pair(0), pair(2), pair(4), pair(6)};
-            default:
-                return std::nullopt;
-        }
+        return Engine::ParseHexColor(v);
     }
     static constexpr std::pair<std::string_view, Engine::Color> NAMED[] = {
         {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
