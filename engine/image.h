@@ -1,7 +1,10 @@
 #pragma once
 // An image widget. The sprite is a handle the renderer resolves; the engine only needs its
-// size, for the preferred size and for preserving the aspect ratio.
+// size, for the preferred size and for preserving the aspect ratio, and its border for the
+// nine pieces of a sliced image.
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -10,14 +13,30 @@
 
 namespace folio::Engine {
 
+// The edges of a sliced picture, in its pixels.
+struct SpriteBorder {
+    float left = 0;
+    float bottom = 0;
+    float right = 0;
+    float top = 0;
+    friend constexpr bool operator==(SpriteBorder, SpriteBorder) = default;
+};
+
 struct Sprite {
     std::string name;
+    // In pixels of the picture.
     Vec2 size;
     // Opaque to the engine: the texture the renderer draws (owned by whoever made the sprite).
     std::shared_ptr<const void> texture;
+    SpriteBorder border{};
+    // Pixels of the picture per layout unit: a picture drawn at 2 px per unit has corners half
+    // as many units wide as it has pixels.
+    float pixelsPerUnit = 1;
 };
 
-enum class ImageType { Simple, Filled };
+// Simple stretches the picture over the rectangle; Filled shows a share of it; Sliced keeps
+// the corners at their size, stretches the edges along one axis and the centre both ways.
+enum class ImageType { Simple, Filled, Sliced };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Graphic, public ILayoutElement {
@@ -32,8 +51,12 @@ public:
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount) { fillAmount_ = Clamp01(amount); }
 
-    float preferredWidth() const override { return activeSprite() ? activeSprite()->size.x : 0; }
-    float preferredHeight() const override { return activeSprite() ? activeSprite()->size.y : 0; }
+    // Sliced: whether the middle piece is drawn (a frame without it is hollow).
+    bool fillCenter = true;
+
+    // The picture's size in layout units.
+    float preferredWidth() const override;
+    float preferredHeight() const override;
     // Where the sprite is drawn inside the rectangle (local space): the whole rectangle, or the
     // largest centred part with the sprite's aspect ratio when preserving it.
     Rect drawRect() const;
@@ -41,5 +64,22 @@ public:
 private:
     float fillAmount_ = 1;
 };
+
+// One of the nine pieces of a sliced picture: where it goes in the rectangle (local units)
+// and which part of the picture it shows (pixels, y up from the picture's bottom edge).
+struct SlicePiece {
+    Rect target;
+    Rect source;
+};
+struct SlicePieces {
+    std::array<SlicePiece, 9> pieces;
+    size_t count = 0;
+};
+// The border clamped to the picture: no side below 0 and each pair no wider than the picture
+// (both sides shrink in proportion).
+SpriteBorder ClampedBorder(const Sprite& sprite);
+// The pieces that show (empty ones left out), bottom row first, left to right. In a rectangle
+// smaller than the borders, the borders shrink in proportion.
+SlicePieces SliceSprite(const Sprite& sprite, Rect rect, bool fillCenter);
 
 }  // namespace folio::Engine

@@ -408,6 +408,12 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
     }
     ++stats_.images;
 
+    if (image.type == Engine::ImageType::Sliced && texture != nullptr &&
+        Engine::ClampedBorder(*sprite) != Engine::SpriteBorder{}) {
+        DrawSliced(image, *texture, toWorld, c);
+        return;
+    }
+
     // The texture's part and the rectangle's part that show: all of it, or the filled share.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     const bool filled = image.type == Engine::ImageType::Filled;
@@ -529,6 +535,166 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
         SDL_SetTextureAlphaMod(t, 255);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
+    SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+}
+
+namespace {
+
+// A piece's part of the texture, in texture pixels (rows run downwards).
+SDL_Rect PieceSource(const Engine::Rect& source, const Engine::Sprite& sprite, const Texture& t) {
+    const float kx = static_cast<float>(t.width()) / sprite.size.x;
+    const float ky = static_cast<float>(t.height()) / sprite.size.y;
+    SDL_Rect r{static_cast<int>(std::lround(source.min.x * kx)),
+               static_cast<int>(std::lround((sprite.size.y - source.max().y) * ky)), 0, 0};
+    r.w = std::max(1, static_cast<int>(std::lround(source.max().x * kx)) - r.x);
+    r.h = std::max(1, static_cast<int>(std::lround((sprite.size.y - source.min.y) * ky)) - r.y);
+    return r;
+}
+
+}  // namespace
+
+void SceneRenderer::CopyPieces(const Engine::Image& image, const Texture& texture,
+                               const Rect& local, const SDL_FRect& dst) {
+    const Engine::Sprite& sprite = *image.activeSprite();
+    const Engine::SlicePieces sliced = Engine::SliceSprite(sprite, local, image.fillCenter);
+    const float kx = dst.w / local.size.x;
+    const float ky = dst.h / local.size.y;
+    for (size_t i = 0; i < sliced.count; ++i) {
+        const Engine::SlicePiece& p = sliced.pieces[i];
+        const SDL_Rect src = PieceSource(p.source, sprite, texture);
+        // Whole-pixel edges, so that neighbouring pieces neither overlap nor leave a gap.
+        const float x0 = std::round(dst.x + (p.target.min.x - local.min.x) * kx);
+        const float x1 = std::round(dst.x + (p.target.max().x - local.min.x) * kx);
+        const float y0 = std::round(dst.y + (local.max().y - p.target.max().y) * ky);
+        const float y1 = std::round(dst.y + (local.max().y - p.target.min.y) * ky);
+        if (x1 <= x0 || y1 <= y0) {
+            continue;
+        }
+        const SDL_FRect at{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopyF(renderer_, texture.handle(), &src, &at);
+    }
+}
+
+SDL_Texture* SceneRenderer::SlicedFor(const Engine::Image& image, const Texture& texture,
+                                      const Rect& local, int width, int height, int leftPixels,
+                                      int bottomPixels) {
+    const auto& source = image.activeSprite()->texture;
+    // The marker -1 keeps sliced copies apart from scaled ones of the same picture.
+    const ScaledKey key{source.get(), SDL_Rect{-1, image.fillCenter ? 1 : 0, leftPixels, bottomPixels},
+                        width, height};
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && it->second.source.lock() == source) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    asked_.push_back(key);
+    if (std::find(askedBefore_.begin(), askedBefore_.end(), key) == askedBefore_.end()) {
+        return nullptr;
+    }
+    if (it != scaled_.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        scaled_.erase(it);
+    }
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    ++stats_.slicedBuilt;
+    SDL_RenderFlush(renderer_);
+    SDL_SetRenderTarget(renderer_, copy);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_Texture* t = texture.handle();
+    // The pieces do not overlap, so copying them unblended keeps the picture's own alpha.
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    CopyPieces(image, texture, local,
+               SDL_FRect{0, 0, static_cast<float>(width), static_cast<float>(height)});
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    scaled_.emplace(key, ScaledCopy{source, copy, frame_});
+    return copy;
+}
+
+void SceneRenderer::DrawSliced(const Engine::Image& image, const Texture& texture,
+                               const Affine& toWorld, SDL_Color c) {
+    const Rect local = image.rectTransform().rect();
+    if (local.size.x <= 0 || local.size.y <= 0) {
+        return;
+    }
+    ClearUnlessCovered(nullptr);
+    const Engine::Sprite& sprite = *image.activeSprite();
+    if (AxisAligned(toWorld)) {
+        const Vec2 p0 = toWorld.Apply(local.min);
+        const Vec2 p1 = toWorld.Apply(local.max());
+        const SDL_FRect dst{std::min(p0.x, p1.x), outputHeight_ - std::max(p0.y, p1.y),
+                            std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+        if (software_) {
+            const int x0 = static_cast<int>(std::lround(dst.x));
+            const int y0 = static_cast<int>(std::lround(dst.y));
+            const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
+            const int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+            // The corners' drawn size tells apart two copies of one picture at one size.
+            const Engine::SlicePieces pieces = Engine::SliceSprite(sprite, local, image.fillCenter);
+            const float scale = dst.w / local.size.x;
+            const int left = pieces.count > 0
+                                 ? static_cast<int>(std::lround(pieces.pieces[0].target.size.x * scale))
+                                 : 0;
+            const int bottom =
+                pieces.count > 0
+                    ? static_cast<int>(std::lround(pieces.pieces[0].target.size.y * scale))
+                    : 0;
+            if (w > 0 && h > 0) {
+                if (SDL_Texture* copy = SlicedFor(image, texture, local, w, h, left, bottom)) {
+                    SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
+                    SDL_SetTextureAlphaMod(copy, c.a);
+                    const SDL_Rect at{x0, y0, w, h};
+                    SDL_RenderCopy(renderer_, copy, nullptr, &at);
+                    return;
+                }
+            }
+        }
+        SDL_Texture* t = texture.handle();
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        CopyPieces(image, texture, local, dst);
+        return;
+    }
+    // Rotated or sheared: two triangles per piece.
+    const Engine::SlicePieces sliced = Engine::SliceSprite(sprite, local, image.fillCenter);
+    vertices_.clear();
+    std::vector<int> indices;
+    const float tw = static_cast<float>(texture.width());
+    const float th = static_cast<float>(texture.height());
+    for (size_t i = 0; i < sliced.count; ++i) {
+        const Engine::SlicePiece& p = sliced.pieces[i];
+        const SDL_Rect src = PieceSource(p.source, sprite, texture);
+        const int first = static_cast<int>(vertices_.size());
+        const Vec2 corners[4] = {p.target.min,
+                                 {p.target.max().x, p.target.min.y},
+                                 p.target.max(),
+                                 {p.target.min.x, p.target.max().y}};
+        const SDL_FPoint uv[4] = {{src.x / tw, (src.y + src.h) / th},
+                                  {(src.x + src.w) / tw, (src.y + src.h) / th},
+                                  {(src.x + src.w) / tw, src.y / th},
+                                  {src.x / tw, src.y / th}};
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 w = toWorld.Apply(corners[k]);
+            vertices_.push_back(SDL_Vertex{{w.x, outputHeight_ - w.y}, c, uv[k]});
+        }
+        indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    SDL_Texture* t = texture.handle();
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, t, vertices_.data(), static_cast<int>(vertices_.size()),
                        indices.data(), static_cast<int>(indices.size()));
 }

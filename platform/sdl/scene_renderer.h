@@ -53,6 +53,7 @@ public:
         int images = 0;
         int labels = 0;
         int labelTexturesBuilt = 0;  // this frame
+        int slicedBuilt = 0;         // sliced copies made this frame
     };
     const Stats& lastFrame() const { return stats_; }
     size_t cachedLabelCount() const { return labels_.size(); }
@@ -112,6 +113,16 @@ private:
     // Clears the target unless the first thing drawn covers all of it.
     void ClearUnlessCovered(const SDL_FRect* opaqueCover);
     void DrawImage(const Engine::Image& image, const Engine::Affine& toWorld, float alpha);
+    // The nine pieces of a sliced picture; the software renderer draws them once per drawn
+    // size into a copy and then blends only that.
+    void DrawSliced(const Engine::Image& image, const Texture& texture,
+                    const Engine::Affine& toWorld, SDL_Color c);
+    SDL_Texture* SlicedFor(const Engine::Image& image, const Texture& texture,
+                           const Engine::Rect& local, int width, int height, int leftPixels,
+                           int bottomPixels);
+    // Draws the pieces of `local` into the pixel rectangle `dst` of the current target.
+    void CopyPieces(const Engine::Image& image, const Texture& texture, const Engine::Rect& local,
+                    const SDL_FRect& dst);
     void DrawLabel(const Engine::Label& label, const Engine::Affine& toWorld, float alpha);
     void DrawCaret(const Engine::InputField& field, float alpha);
     void BuildLabelTexture(LabelEntry& entry, float scale);

@@ -1,0 +1,126 @@
+#include "ui/build.h"
+
+#include "engine/button.h"
+#include "engine/canvas_group.h"
+#include "engine/image.h"
+#include "engine/label.h"
+#include "engine/scene_object.h"
+#include "ui/animated_object.h"
+#include "ui/button_look.h"
+
+namespace folio::UI::Build {
+
+Engine::SceneObject& Place(Engine::SceneObject& parent, std::string name, float x, float y, float width, float height) {
+    return Anchor(parent, std::move(name), {0, 1}, {0, 1}, {0, 1}, {x, -y}, {width, height});
+}
+
+Engine::SceneObject& Anchor(Engine::SceneObject& parent, std::string name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                            Vec2 position, Vec2 size) {
+    Engine::SceneObject& o = parent.CreateChild(std::move(name));
+    auto& rt = o.rectTransform();
+    rt.SetAnchors(anchorMin, anchorMax);
+    rt.SetPivot(pivot);
+    rt.SetAnchoredPosition(position);
+    rt.SetSizeDelta(size);
+    return o;
+}
+
+Engine::SceneObject& Centre(Engine::SceneObject& parent, std::string name, float fx, float fy, Vec2 size) {
+    return Anchor(parent, std::move(name), {fx, fy}, {fx, fy}, {0.5f, 0.5f}, {}, size);
+}
+
+Engine::SceneObject& Stretch(Engine::SceneObject& parent, std::string name, Engine::Padding inset) {
+    Engine::SceneObject& o = parent.CreateChild(std::move(name));
+    auto& rt = o.rectTransform();
+    rt.SetAnchors({0, 0}, {1, 1});
+    rt.SetOffsetMin({inset.left, inset.bottom});
+    rt.SetOffsetMax({-inset.right, -inset.top});
+    return o;
+}
+
+Engine::Image& Paint(Engine::SceneObject& object, Color colour) {
+    auto& image = object.AddComponent<Engine::Image>();
+    image.color = colour;
+    image.raycastTarget = false;
+    return image;
+}
+
+Engine::Label& Write(Engine::SceneObject& object, std::string_view text, float size, Engine::TextAnchor alignment,
+                     Color colour) {
+    auto& label = object.AddComponent<Engine::Label>();
+    label.SetText(text);
+    label.SetFontSize(size);
+    label.alignment = alignment;
+    label.color = colour;
+    label.raycastTarget = false;
+    return label;
+}
+
+void SetSkinSprite(Engine::Image& image, const Skin& skin, std::string_view sprite, Color plain) {
+    image.sprite = skin.Get(sprite);
+    image.color = image.sprite ? Theme::TINT : plain;
+}
+
+Engine::Image& SlicedPanel(Engine::SceneObject& object, const Skin& skin, std::string_view sprite, Color plain) {
+    Engine::Image& image = Paint(object, plain);
+    image.type = Engine::ImageType::Sliced;
+    SetSkinSprite(image, skin, sprite, plain);
+    return image;
+}
+
+Engine::Image& Picture(Engine::SceneObject& object, const Skin& skin, std::string_view sprite, Color plain) {
+    Engine::Image& image = Paint(object, plain);
+    image.preserveAspect = true;
+    SetSkinSprite(image, skin, sprite, plain);
+    return image;
+}
+
+namespace {
+
+ButtonParts Clickable(Engine::SceneObject& object, Engine::Image& image, const Skin& skin, std::string_view pressed,
+                      std::string_view disabled) {
+    image.raycastTarget = true;
+    ButtonParts parts;
+    parts.image = &image;
+    parts.button = &object.AddComponent<Engine::Button>();
+    auto& look = object.AddComponent<ButtonLook>();
+    look.image = &image;
+    look.control = parts.button;
+    look.pressedSprite = skin.Get(pressed);
+    look.disabledSprite = skin.Get(disabled);
+    return parts;
+}
+
+}  // namespace
+
+ButtonParts Button(Engine::SceneObject& object, const Skin& skin, std::string_view text, std::string_view sprite,
+                   Color plain) {
+    Engine::Image& image = SlicedPanel(object, skin, sprite, plain);
+    ButtonParts parts = Clickable(object, image, skin, SkinSprites::BUTTON_PRESSED, SkinSprites::BUTTON_DISABLED);
+    parts.label = &Write(Stretch(object, "Text", {Theme::SPACING, Theme::SPACING, 4, 8}), text, Theme::FONT_BUTTON,
+                         Engine::TextAnchor::MiddleCenter, Theme::TEXT_ON_BUTTON);
+    parts.label->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_BUTTON);
+    return parts;
+}
+
+ButtonParts IconButton(Engine::SceneObject& object, const Skin& skin, std::string_view sprite, Color plain) {
+    Engine::Image& image = Picture(object, skin, sprite, plain);
+    return Clickable(object, image, skin, "", "");
+}
+
+WindowParts Window(Engine::SceneObject& parent, std::string name, const Skin& skin, Vec2 panelSize) {
+    WindowParts parts;
+    Engine::SceneObject& root = Stretch(parent, std::move(name));
+    parts.root = &root;
+    parts.group = &root.AddComponent<Engine::CanvasGroup>();
+    parts.animated = &root.AddComponent<Animation::AnimatedObject>();
+    // The backdrop takes the presses meant for the screen behind.
+    Paint(Stretch(root, "Backdrop"), Theme::BACKDROP).raycastTarget = true;
+    Engine::SceneObject& panel = Centre(root, "Panel", 0.5f, 0.5f, panelSize);
+    SlicedPanel(panel, skin, SkinSprites::PANEL, Theme::PANEL).raycastTarget = true;
+    parts.panel = &panel;
+    root.SetActive(false);
+    return parts;
+}
+
+}  // namespace folio::UI::Build
