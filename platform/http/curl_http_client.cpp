@@ -93,6 +93,7 @@ public:
         }
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(options.connectTimeout.count()));
+        curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>(options.stallTimeout.count()));

@@ -20,6 +20,9 @@ public:
         // A transfer that moves less than one byte per second for this long is broken off
         // as a connection error, so a dead peer cannot hold a request forever.
         std::chrono::seconds stallTimeout{30};
+        // A transfer not ended after this long is broken off as a connection error; 0 lets
+        // a transfer that keeps moving take as long as it needs.
+        std::chrono::milliseconds totalTimeout{0};
         // Larger bodies end as a data processing error instead of exhausting memory.
         size_t maxBodyBytes = size_t{256} << 20;
         long maxRedirects = 5;
