@@ -50,8 +50,16 @@ void Info(RequestContext& context) { context.answer.Set(DailyRecord(context)); }
 
 void Apply(RequestContext& context) {
     const DailyState state = LoadDailyState(context);
+    if (state.day == 0) {
+        Refuse("There are no daily rewards");
+    }
+    // Taken today already: a resend whose answer was lost (or a second tap) gets today's
+    // answer again and nothing more.
     if (!state.hasReward) {
-        Refuse("Today's reward has already been taken. Come back tomorrow.");
+        PushUserInfo(context);
+        context.answer.Push("dailyrewards_info", DailyRecord(context));
+        context.answer.Set(Json{{"day", state.day}});
+        return;
     }
     GrantItems(context, context.User().uid,
                context.content().dailyRewards[static_cast<size_t>(state.day - 1)]);

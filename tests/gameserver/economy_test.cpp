@@ -104,7 +104,10 @@ TEST_F(EconomyTest, DailyRewardsWalkTheSequenceOncePerDay) {
         EXPECT_EQ(pushed["dailyrewards_info"]["has_reward"], false);
         EXPECT_EQ(pushed["userinfo"]["gems"], gems);
         EXPECT_EQ(pushed["userinfo"]["keys"], keys);
-        EXPECT_EQ(Refused("dailyreward_apply", With(user))["code"], 2) << "twice the same day";
+        // Twice the same day (a resend whose answer was lost): the same answer, nothing more.
+        EXPECT_EQ(Ok("dailyreward_apply", With(user))["day"], day);
+        EXPECT_EQ(pushed["userinfo"]["gems"], gems);
+        EXPECT_EQ(pushed["dailyrewards_info"]["has_reward"], false);
     }
 }
 
