@@ -85,9 +85,26 @@ void SdlHost::SyncCanvases() {
 void SdlHost::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
-        if (e.type == SDL_QUIT) {
+        switch (e.type) {
+        case SDL_QUIT:
             quit_ = true;
+            application_.RaiseQuit();
             continue;
+        case SDL_APP_WILLENTERBACKGROUND:
+            application_.RaisePause(true);
+            continue;
+        case SDL_APP_DIDENTERFOREGROUND:
+            application_.RaisePause(false);
+            continue;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                application_.RaiseFocus(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                application_.RaiseFocus(false);
+            }
+            break;
+        default:
+            break;
         }
         input_->Handle(e);
     }

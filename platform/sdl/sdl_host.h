@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/event.h"
+#include "engine/application_events.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/scene_renderer.h"
 #include "platform/sdl/sdl_input.h"
@@ -51,8 +52,14 @@ public:
     SdlScreenKeyboard& screenKeyboard() { return keyboard_; }
     TextureLoader textureLoader() const { return renderer_->textureLoader(); }
 
+    // Focus, background and quit as the window system reports them.
+    Engine::ApplicationEvents& application() { return application_; }
     bool quitRequested() const { return quit_; }
-    void RequestQuit() { quit_ = true; }
+    // Ends Run after this frame and raises the quit event.
+    void RequestQuit() {
+        quit_ = true;
+        application_.RaiseQuit();
+    }
     // Frames on the wall clock until the window closes (capped near 60 per second).
     void Run();
     // Draws the current state again and writes it to a PNG file.
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<MixerAudio> audio_;
     folio::EventHandle inputHook_ = 0;
     folio::EventHandle renderHook_ = 0;
+    Engine::ApplicationEvents application_;
     bool quit_ = false;
 };
 
