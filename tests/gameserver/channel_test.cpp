@@ -1,6 +1,8 @@
 // The reader's own request channel against the server: the sign-in, records pushed before
 // the request's callback, an out-of-date save, and refusals raised as errors the player reads.
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -81,12 +83,16 @@ TEST_F(ChannelTest, KeepAliveAnswersDoNotWaitForDelayedAcknowledgements) {
     const auto auth = Send("auth", {{"token", Guid(6)}, {"uid", 0}, {"info", Json::object()}});
     ASSERT_TRUE(auth);
     channel->SetUser("custom", std::to_string((*auth)["uid"].get<int>()), Guid(6), "en");
-    // With Nagle's algorithm on the server each of these would take about 40 ms.
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) {
+    // With Nagle's algorithm on the server nearly every one of these waits for the client's
+    // delayed acknowledgement, 40 ms at least; a busy machine slows a few answers, not most.
+    std::vector<std::chrono::steady_clock::duration> times;
+    for (int i = 0; i < 21; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(Send("userinfo", {{"user", channel->user()}}));
+        times.push_back(std::chrono::steady_clock::now() - start);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    std::nth_element(times.begin(), times.begin() + 10, times.end());
+    EXPECT_LT(times[10], std::chrono::milliseconds(30)) << "the median answer";
 }
 
 TEST_F(ChannelTest, RefusalsReachThePlayerAsUserErrors) {

@@ -3,10 +3,10 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "engine/frame_loop.h"
 #include "platform/http/http_client.h"
+#include "tests/support/wait_until.h"
 
 namespace folio::testing {
 
@@ -24,16 +24,14 @@ public:
     }
     // Ticks (letting real sockets move between frames) until `done`; false after the timeout.
     bool TickUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            Tick();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+                   std::chrono::milliseconds timeout = WAIT_DEADLINE) {
+        return StepUntil(
+            done,
+            [this] {
+                Tick();
+                BriefPause();
+            },
+            timeout);
     }
     uint64_t frame() const { return loop.frameCount(); }
 

@@ -9,6 +9,7 @@
 #include "platform/http/curl_http_client.h"
 #include "tests/server/channel_fixture.h"
 #include "tests/server/frame_driver.h"
+#include "tests/support/fake_http_client.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -138,31 +139,88 @@ TEST_F(TextFileLoaderTest, AConnectionThatCannotBeMadeKeepsTheLoaderWaiting) {
     EXPECT_FALSE(called);
 }
 
-TEST_F(TextFileLoaderTest, ADestroyedLoaderIsNeverCalledBack) {
-    FailFirst({503});
-    auto loader = Load("/tables/chapter.csv");
-    ASSERT_TRUE(frames.TickUntil([&] { return loader->NeedToWait(); }));
-    loader.reset();
-    auto second = Load("/tables/chapter.csv");
-    second.reset();
-    frames.Tick(30);
+// With a scripted client the test decides which GETs end, and when, to the frame.
+class TextFileLoaderScriptedTest : public ::testing::Test {
+protected:
+    TextFileLoader::Callback RecordInto(std::vector<LoadResult>& into) {
+        return [&into](bool success, std::optional<std::string> text) {
+            into.push_back({success, std::move(text)});
+        };
+    }
+
+    static constexpr const char* URL = "http://files.test/tables/chapter.csv";
+    FakeHttpClient http;
+    FrameDriver frames{http};
+};
+
+TEST_F(TextFileLoaderScriptedTest, ADestroyedLoaderIsNeverCalledBack) {
+    std::vector<LoadResult> results;
+    auto waiting = std::make_unique<TextFileLoader>(URL, http);
+    waiting->Execute(RecordInto(results));
+    http.Answer("", 503);
+    frames.Tick();
+    ASSERT_TRUE(waiting->NeedToWait());
+    waiting.reset();
+    frames.Tick(3);
+    EXPECT_EQ(http.requests().size(), 1u) << "a destroyed loader sends no retry";
+
+    auto sending = std::make_unique<TextFileLoader>(URL, http);
+    sending->Execute(RecordInto(results));
+    sending.reset();
+    ASSERT_EQ(http.requests().size(), 2u);
+    EXPECT_TRUE(http.last().aborted());
+    http.Answer("id,text\n");
+    frames.Tick(3);
     EXPECT_TRUE(results.empty());
 }
 
-TEST_F(TextFileLoaderTest, StartingOverWhileRetryingGivesOneResultToTheNewCallback) {
-    FailFirst({503});
-    auto loader = Load("/tables/chapter.csv");
-    ASSERT_TRUE(frames.TickUntil([&] { return loader->NeedToWait(); }));
-    std::vector<LoadResult> restarted;
-    loader->Execute([&](bool success, std::optional<std::string> text) {
-        restarted.push_back({success, std::move(text)});
-    });
-    ASSERT_TRUE(frames.TickUntil([&] { return !restarted.empty(); }));
-    frames.Tick(10);
-    EXPECT_TRUE(results.empty());
-    ASSERT_EQ(restarted.size(), 1u);
-    EXPECT_TRUE(restarted[0].success);
-    EXPECT_EQ(server.hits(), 2u);
+TEST_F(TextFileLoaderScriptedTest, StartingOverWhileRetryingGivesOneResultToTheNewCallback) {
+    const struct {
+        std::string label;
+        bool retrySent;  // the retry went out before Execute starts over
+        size_t gets;     // every GET the loader makes
+    } cases[] = {
+        {"retry due on the next frame", false, 2},
+        {"retry in flight", true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeHttpClient client;
+        FrameDriver driver(client);
+        TextFileLoader loader(URL, client);
+        std::vector<LoadResult> first;
+        std::vector<LoadResult> restarted;
+        loader.Execute(RecordInto(first));
+        client.Answer("", 503);
+        driver.Tick();
+        ASSERT_TRUE(loader.NeedToWait());
+        if (c.retrySent) {
+            driver.Tick();
+            ASSERT_EQ(client.requests().size(), 2u) << "the retry goes out on the next frame";
+        }
+        const size_t before = client.requests().size();
+
+        loader.Execute(RecordInto(restarted));
+        ASSERT_EQ(client.requests().size(), before + 1);
+        if (c.retrySent) {
+            // The dropped attempt's answer arrives all the same.
+            EXPECT_TRUE(client.requests()[1]->aborted());
+            client.AnswerAt(1, "old,text\n");
+        }
+        driver.Tick(3);
+        EXPECT_EQ(client.requests().size(), c.gets);
+        EXPECT_TRUE(restarted.empty());
+        client.Answer("id,text\n");
+        driver.Tick(3);
+
+        EXPECT_TRUE(first.empty());
+        ASSERT_EQ(restarted.size(), 1u);
+        EXPECT_TRUE(restarted[0].success);
+        EXPECT_EQ(restarted[0].text, "id,text\n");
+        EXPECT_TRUE(loader.isDone());
+        EXPECT_FALSE(loader.NeedToWait());
+        EXPECT_EQ(client.requests().size(), c.gets);
+    }
 }
 
 }  // namespace

@@ -72,14 +72,22 @@ public:
 
     // Ends the newest GET; its completion runs on the next Poll().
     void Answer(std::string body, int64_t status = 200) {
+        AnswerAt(requests_.size() - 1, std::move(body), status);
+    }
+    // Ends the GET made `index`-th (0 is the first), even one its caller aborted since.
+    void AnswerAt(size_t index, std::string body, int64_t status = 200) {
         const auto result =
             status >= 400 ? Platform::HttpResult::ProtocolError : Platform::HttpResult::Success;
-        Finish(result, status, std::move(body), status >= 400 ? "HTTP error" : "");
+        FinishAt(index, result, status, std::move(body), status >= 400 ? "HTTP error" : "");
     }
     void FailConnection() { Finish(Platform::HttpResult::ConnectionError, 0, "", "refused"); }
     void Finish(Platform::HttpResult result, int64_t code, std::string body, std::string error) {
-        requests_.back()->End(result, code, std::move(body), std::move(error));
-        ready_.push_back(requests_.back());
+        FinishAt(requests_.size() - 1, result, code, std::move(body), std::move(error));
+    }
+    void FinishAt(size_t index, Platform::HttpResult result, int64_t code, std::string body,
+                  std::string error) {
+        requests_.at(index)->End(result, code, std::move(body), std::move(error));
+        ready_.push_back(requests_.at(index));
     }
 
 private:

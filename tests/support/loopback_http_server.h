@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +18,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/wait_until.h"
 
 namespace folio::testing {
 
@@ -57,10 +58,14 @@ public:
         if (port_ <= 0) {
             throw std::runtime_error("the loopback server could not bind its port");
         }
+        // Called once an answer is written out (or its connection found gone).
+        server_->set_logger([this](const httplib::Request&, const httplib::Response&) {
+            ++answered_;
+        });
         thread_ = std::thread([this] { server_->listen_after_bind(); });
         // stop() only reaches a server that already runs its accept loop.
         while (!server_->is_running()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            BriefPause();
         }
     }
 
@@ -118,6 +123,8 @@ public:
     }
     // The most requests the server was ever answering at once.
     int maxInFlight() const { return maxInFlight_.load(); }
+    // How many answers the server has finished sending.
+    size_t answered() const { return answered_.load(); }
 
 private:
     std::unique_ptr<httplib::Server> server_;
@@ -128,6 +135,7 @@ private:
     std::vector<std::string> targets_;
     std::atomic<int> inFlight_{0};
     std::atomic<int> maxInFlight_{0};
+    std::atomic<size_t> answered_{0};
 };
 
 }  // namespace folio::testing

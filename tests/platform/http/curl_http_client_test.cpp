@@ -10,8 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/gate.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/wait_until.h"
 
 namespace folio::Platform {
 namespace {
@@ -19,17 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LoopbackHttpServer;
 
-// Polls until `done` holds; false after two seconds.
+// Polls until `done` holds; false after the wait deadline.
 bool PollUntil(IHttpClient& client, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
+    return testing::StepUntil(done, [&client] {
         client.Poll();
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
+        testing::BriefPause();
+    });
 }
 
 CurlHttpClient::Options SmallBodies() {
@@ -41,7 +38,7 @@ CurlHttpClient::Options SmallBodies() {
 class CurlHttpClientTest : public ::testing::Test {
 protected:
     CurlHttpClientTest() {
-        server.Handle([](const httplib::Request& request, httplib::Response& response) {
+        server.Handle([this](const httplib::Request& request, httplib::Response& response) {
             const std::string& path = request.path;
             if (path == "/ok") {
                 response.set_content("hello", "text/plain");
@@ -55,17 +52,21 @@ protected:
                 response.set_content("this is not gzip", "text/plain");
             } else if (path == "/huge") {
                 response.set_content(std::string(5000, 'x'), "text/plain");
-            } else if (path == "/slow") {
-                std::this_thread::sleep_for(150ms);
+            } else if (path == "/held") {
+                held.Pass();
                 response.set_content("late", "text/plain");
             } else if (path == "/trickle") {
-                // Four pieces of a known length, a little apart, so progress can be seen.
-                response.set_content_provider(400, "application/octet-stream",
-                                              [](size_t, size_t, httplib::DataSink& sink) {
-                                                  std::this_thread::sleep_for(10ms);
-                                                  sink.write(std::string(100, 'p').data(), 100);
-                                                  return true;
-                                              });
+                // Four pieces of a known length; after the first the rest wait for the
+                // test, so a transfer part done can be seen.
+                response.set_content_provider(
+                    400, "application/octet-stream",
+                    [this](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset > 0) {
+                            trickle.Pass();
+                        }
+                        sink.write(std::string(100, 'p').data(), 100);
+                        return true;
+                    });
             } else if (path == "/set-cookie") {
                 response.set_header("Set-Cookie", "session=abc; Path=/");
             } else if (path == "/echo-cookie") {
@@ -86,6 +87,14 @@ protected:
         return request;
     }
 
+    ~CurlHttpClientTest() override {
+        held.Open();
+        trickle.Open();
+    }
+
+    // They hold the answers to /held and the rest of /trickle; they outlive the server.
+    testing::Gate held;
+    testing::Gate trickle;
     LoopbackHttpServer server;
     CurlHttpClient client{SmallBodies()};
 };
@@ -157,13 +166,18 @@ TEST_F(CurlHttpClientTest, DownloadProgressMovesWhileTheBodyArrives) {
     bool done = false;
     auto request = client.Get(server.Url("/trickle"), [&](IHttpRequest&) { done = true; });
     std::vector<float> seen;
-    ASSERT_TRUE(PollUntil(client, [&] {
+    auto record = [&] {
         seen.push_back(request->downloadProgress());
         return done;
-    }));
+    };
+    ASSERT_TRUE(PollUntil(client, [&] { return record() || seen.back() > 0.0f; }));
+    EXPECT_FALSE(done);
+    // A quarter of the body is all the server has sent so far.
+    EXPECT_LE(request->downloadProgress(), 0.25f);
+    EXPECT_EQ(request->uploadProgress(), 1.0f);
+    trickle.Open();
+    ASSERT_TRUE(PollUntil(client, record));
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_TRUE(
-        std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0.0f && p < 1.0f; }));
     EXPECT_EQ(request->uploadProgress(), 1.0f);
     EXPECT_EQ(request->downloadProgress(), 1.0f);
     EXPECT_EQ(request->text().size(), 400u);
@@ -171,12 +185,12 @@ TEST_F(CurlHttpClientTest, DownloadProgressMovesWhileTheBodyArrives) {
 
 TEST_F(CurlHttpClientTest, AbortedTransfersNeverComplete) {
     int aborted = 0;
-    auto slow = client.Get(server.Url("/slow"), [&](IHttpRequest&) { ++aborted; });
+    auto slow = client.Get(server.Url("/held"), [&](IHttpRequest&) { ++aborted; });
     // One request aborts another from inside its own completion.
     std::shared_ptr<IHttpRequest> victim;
     int victimCompletions = 0;
     bool firstDone = false;
-    victim = client.Get(server.Url("/slow"), [&](IHttpRequest&) { ++victimCompletions; });
+    victim = client.Get(server.Url("/held"), [&](IHttpRequest&) { ++victimCompletions; });
     auto first = client.Get(server.Url("/ok"), [&](IHttpRequest&) {
         victim->Abort();
         firstDone = true;
@@ -185,10 +199,12 @@ TEST_F(CurlHttpClientTest, AbortedTransfersNeverComplete) {
     slow->Abort();
     slow->Abort();
     ASSERT_TRUE(PollUntil(client, [&] { return firstDone; }));
-    std::this_thread::sleep_for(200ms);
-    for (int i = 0; i < 20; ++i) {
-        client.Poll();
-    }
+    // Both held requests reach the server only if the victim's was sent before the abort.
+    held.Open();
+    ASSERT_TRUE(testing::WaitUntil([&] { return server.answered() == server.hits(); }));
+    // The late answers were written before this request was made; had an aborted transfer
+    // stayed with curl, its answer would be read by the time this one's is.
+    Fetch(server.Url("/ok"));
     EXPECT_EQ(aborted, 0);
     EXPECT_EQ(victimCompletions, 0);
     EXPECT_EQ(client.activeCount(), 0u);
@@ -210,18 +226,25 @@ TEST_F(CurlHttpClientTest, CompletionsMayStartTheNextTransfer) {
 TEST_F(CurlHttpClientTest, AThrowingCompletionDoesNotSwallowTheOthers) {
     testing::LogCapture log;
     int completed = 0;
-    client.Get(server.Url("/ok"), [&](IHttpRequest&) {
-        ++completed;
-        throw std::runtime_error("completion failed");
-    });
-    client.Get(server.Url("/ok"), [&](IHttpRequest&) { ++completed; });
-    client.Poll();
-    // Let both answers arrive so that one Poll ends both transfers.
-    std::this_thread::sleep_for(50ms);
+    // Both throw, so whichever ends first, the other ends after a throw.
+    for (const char* message : {"first failed", "second failed"}) {
+        client.Get(server.Url("/held"), [&completed, message](IHttpRequest&) {
+            ++completed;
+            throw std::runtime_error(message);
+        });
+    }
+    ASSERT_TRUE(PollUntil(client, [&] { return server.hits() == 2; }));
+    // Both answers are written before the next Poll, so that one Poll ends both transfers.
+    held.Open();
+    ASSERT_TRUE(testing::WaitUntil([&] { return server.answered() == 2; }));
     ASSERT_TRUE(PollUntil(client, [&] { return completed == 2; }));
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].level, LogLevel::Exception);
-    EXPECT_EQ(log.Lines()[0].message, "completion failed");
+    std::vector<std::string> messages;
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.level, LogLevel::Exception);
+        messages.push_back(line.message);
+    }
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"first failed", "second failed"}));
 }
 
 TEST_F(CurlHttpClientTest, CookiesAreKeptAcrossTransfersUntilCleared) {
