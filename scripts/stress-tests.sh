@@ -27,24 +27,27 @@ logs="build/asan/stress"
 mkdir -p "$logs"
 rm -f "$logs"/round-*.log
 
-loaders=()
-stop_load() {
+# Everything started in the background (the load and the running ctest) ends with the script.
+children=()
+stop_children() {
   local pid
-  for pid in "${loaders[@]}"; do
+  for pid in "${children[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  for pid in "${loaders[@]}"; do
+  for pid in "${children[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  loaders=()
+  children=()
 }
-trap stop_load EXIT
+trap stop_children EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Each busy loop also ends by itself once this script is gone, however it ended.
 for _ in $(seq 1 "$load"); do
-  "${pin[@]}" bash -c 'while :; do :; done' &
-  loaders+=("$!")
+  "${pin[@]}" bash -c 'while kill -0 "$1" 2>/dev/null; do for _ in {1..20000}; do :; done; done' \
+    busy "$$" &
+  children+=("$!")
 done
 echo "stress: $rounds rounds on cores $cpus ($cores cores, ctest -j $jobs) beside $load busy processes"
 
@@ -53,7 +56,12 @@ for round in $(seq 1 "$rounds"); do
   log="$logs/round-$round.log"
   start=$SECONDS
   status=0
-  "${pin[@]}" ctest --preset asan -j "$jobs" >"$log" 2>&1 || status=$?
+  # In the background, so that a signal reaches the traps at once rather than after the round.
+  "${pin[@]}" ctest --preset asan -j "$jobs" >"$log" 2>&1 &
+  ctest_pid=$!
+  children+=("$ctest_pid")
+  wait "$ctest_pid" || status=$?
+  unset 'children[-1]'
   took=$((SECONDS - start))
   # ctest lists failures as "<tab>  12 - Suite.Name (Failed)" after "The following tests FAILED:".
   mapfile -t failed < <(sed -n '/The following tests FAILED:/,$p' "$log" |
