@@ -84,9 +84,10 @@ TEST_F(FolioRequestTest, PrintsErrorsWithTheirDataAndEnds) {
 }
 
 TEST(FolioRequest, GivesUpAfterItsTimeoutWhileWaitingForTheNetwork) {
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::FreePort()) + "/novels";
-    const auto run = RunTool("--timeout 0.3 userinfo", "FOLIO_SERVER_URL='" + url + "'");
+    const RefusingPort refusing;
+    // Long enough for the refusal to be seen on a busy machine, before the program gives up.
+    const auto run =
+        RunTool("--timeout 1 userinfo", "FOLIO_SERVER_URL='" + refusing.Url("/novels") + "'");
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(
         run.lines,

@@ -328,7 +328,8 @@ TEST_F(ChannelTest, AThrowingErrorSubscriberDoesNotStopTheQueue) {
 }
 
 TEST(ChannelReconnect, ARefusedConnectionIsRetriedUntilTheServerComesUp) {
-    const int port = LoopbackHttpServer::FreePort();
+    RefusingPort refusing;
+    const int port = refusing.port();
     // Declared before the client, so the client's kept-alive connection closes first.
     std::optional<LoopbackHttpServer> server;
     Platform::CurlHttpClient http;
@@ -351,6 +352,7 @@ TEST(ChannelReconnect, ARefusedConnectionIsRetriedUntilTheServerComesUp) {
     EXPECT_EQ(channelWait.text(), "tr:Waiting for connection");
     EXPECT_TRUE(answers.empty());
 
+    refusing.Release();
     server.emplace(port);
     server->Reply(200, OwnRecordAnswer("userinfo"));
     // The resends are paced by now: the next one may be a second or two away.

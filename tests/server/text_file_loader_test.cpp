@@ -128,8 +128,8 @@ TEST_F(TextFileLoaderTest, ServerErrorsOtherThanNotFoundAreRetriedOnTheNextFrame
 }
 
 TEST_F(TextFileLoaderTest, AConnectionThatCannotBeMadeKeepsTheLoaderWaiting) {
-    TextFileLoader loader(
-        "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::FreePort()) + "/t.csv", curl);
+    const RefusingPort refusing;
+    TextFileLoader loader(refusing.Url("/t.csv"), curl);
     bool called = false;
     loader.Execute([&](bool, std::optional<std::string>) { called = true; });
     ASSERT_TRUE(frames.TickUntil([&] { return loader.NeedToWait(); }));

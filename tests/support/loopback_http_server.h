@@ -3,11 +3,7 @@
 // Every GET goes to one handler the test may replace at any time; every request target is
 // recorded in arrival order. Link PkgConfig::HTTPLIB to use it.
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -19,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/refusing_port.h"
 #include "tests/support/wait_until.h"
 
 namespace folio::testing {
@@ -77,24 +74,9 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    // A port that was free a moment ago and has nothing listening on it.
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        const bool bound =
-            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        if (!bound) {
-            throw std::runtime_error("no free loopback port");
-        }
-        return ntohs(address.sin_port);
-    }
+    // A port that was free a moment ago and has nothing listening on it. RefusingPort keeps
+    // it from other sockets for as long as the test needs it refused.
+    static int FreePort() { return RefusingPort().port(); }
 
     int port() const { return port_; }
     std::string Url(const std::string& path, const std::string& scheme = "http") const {

@@ -138,8 +138,8 @@ TEST_F(CurlHttpClientTest, BytesAreTheBodyOctetsUnchanged) {
 }
 
 TEST_F(CurlHttpClientTest, RefusedConnectionIsAConnectionErrorThatNeverEchoesTheUrl) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::FreePort()) +
-                            "/novels/request.php?request=userinfo&token=s3cr3t";
+    const testing::RefusingPort refusing;
+    const std::string url = refusing.Url("/novels/request.php?request=userinfo&token=s3cr3t");
     auto request = Fetch(url);
     EXPECT_EQ(request->result(), HttpResult::ConnectionError);
     EXPECT_EQ(request->responseCode(), 0);
