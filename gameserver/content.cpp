@@ -423,6 +423,15 @@ const AdPlacement* Content::FindPlacement(std::string_view name) const {
     return nullptr;
 }
 
+const AssetLabel* Content::FindAssetLabel(std::string_view name) const {
+    for (const AssetLabel& label : assetLabels) {
+        if (label.name == name) {
+            return &label;
+        }
+    }
+    return nullptr;
+}
+
 Content LoadContent(const std::filesystem::path& folder) {
     std::error_code error;
     Content content;
@@ -433,6 +442,11 @@ Content LoadContent(const std::filesystem::path& folder) {
     const Reader reader(content.root);
     LoadSettings(reader, content);
     LoadCatalog(reader, content);
+    std::vector<std::string> novelKeys;
+    for (const NovelContent& novel : content.novels) {
+        novelKeys.push_back(novel.key);
+    }
+    content.assetLabels = LoadAssetLabels(content.root, novelKeys);
     LoadTexts(reader, content, content.root);
     LoadFooter(reader, content);
     LoadDailyRewards(reader, content);

@@ -1,6 +1,6 @@
 #pragma once
 // The content folder as the server holds it after start: the catalog of novels with their
-// chapters, the common settings, interface texts, footer list, daily rewards, promo codes and
+// chapters, their asset labels, the common settings, interface texts, footer list, daily rewards, promo codes and
 // tasks, promotions and ad placements. Loaded and checked once; answers are read from it.
 // The folder's layout is described in content/README.md.
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "gameserver/asset_folder.h"
 
 namespace folio::GameServer {
 
@@ -101,10 +102,12 @@ struct Content {
     std::vector<PromoTask> promoTasks;
     std::vector<Promotion> promotions;
     std::vector<AdPlacement> adPlacements;
+    std::vector<AssetLabel> assetLabels;  // common first, then the novels' in catalog order
 
     const NovelContent* FindNovel(std::string_view key) const;
     const PromoCode* FindPromoCode(std::string_view code) const;
     const AdPlacement* FindPlacement(std::string_view name) const;
+    const AssetLabel* FindAssetLabel(std::string_view name) const;
 };
 
 // Reads and checks the whole folder; throws ContentError.

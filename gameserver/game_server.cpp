@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "gameserver/chapter_assets.h"
 #include "gameserver/content.h"
 #include "gameserver/content_path.h"
 #include "gameserver/request_dispatcher.h"
@@ -46,6 +47,7 @@ struct GameServer::Impl {
     explicit Impl(GameServerOptions given)
         : options(std::move(given)),
           content(LoadContent(options.contentDir)),
+          chapterAssets(content),
           storage(OpenStorage({options.dbPath, options.dbConnections})),
           dispatcher(*storage, content, options.clock ? *options.clock : Clock::System(),
                      options.serviceSecret) {}
@@ -74,8 +76,12 @@ struct GameServer::Impl {
 
     void ServeFile(const httplib::Request& request, httplib::Response& response) const {
         const std::string relative = request.matches[1];
+        if (const ServedAsset* asset = chapterAssets.Find(relative)) {
+            response.set_content(*asset->bytes, asset->type.c_str());
+            return;
+        }
         const auto path = ResolveContentPath(content.root, relative);
-        const auto type = path ? PublicFileType(path->filename().string()) : std::nullopt;
+        const auto type = path ? PublicFileType(content.root, *path) : std::nullopt;
         std::error_code error;
         if (!type || !std::filesystem::is_regular_file(*path, error)) {
             response.status = 404;
@@ -148,6 +154,7 @@ struct GameServer::Impl {
 
     GameServerOptions options;
     Content content;
+    ChapterAssets chapterAssets;
     std::unique_ptr<Storage> storage;
     RequestDispatcher dispatcher;
     httplib::Server http;

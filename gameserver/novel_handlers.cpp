@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "gameserver/chapter_assets.h"
 #include "gameserver/progress.h"
 #include "gameserver/request_error.h"
 #include "gameserver/request_params.h"
@@ -64,7 +65,7 @@ void Chapter(RequestContext& context) {
     Json parameters = ParseBoundedObject(chapterProgress.vars).value_or(Json::object());
     context.answer.Set(Json{
         {"file", context.Url(chapter.table)},
-        {"path", "assets/" + novel.key + "/" + std::to_string(chapter.number)},
+        {"path", ChapterAssetPath(novel.key, chapter.number)},
         {"aliases", chapter.aliases},
         {"saved_vars", std::move(boughtKeys)},
         {"prices", chapter.prices},

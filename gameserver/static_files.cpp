@@ -1,15 +1,15 @@
 #include "gameserver/static_files.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 namespace folio::GameServer {
 
-std::optional<std::string> PublicFileType(std::string_view fileName) {
-    if (fileName == "catalog.json") {
-        return "application/json";
-    }
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> TYPES{{
+namespace {
+
+std::optional<std::string> TypeOfName(std::string_view fileName) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> TYPES{{
         {".csv", "text/csv; charset=utf-8"},
         {".txt", "text/plain; charset=utf-8"},
         {".png", "image/png"},
@@ -18,7 +18,6 @@ std::optional<std::string> PublicFileType(std::string_view fileName) {
         {".ogg", "audio/ogg"},
         {".mp3", "audio/mpeg"},
         {".wav", "audio/wav"},
-        {".zip", "application/zip"},
     }};
     for (const auto& [extension, type] : TYPES) {
         if (fileName.size() > extension.size() && fileName.ends_with(extension)) {
@@ -26,6 +25,18 @@ std::optional<std::string> PublicFileType(std::string_view fileName) {
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> PublicFileType(const std::filesystem::path& root,
+                                          const std::filesystem::path& file) {
+    const std::filesystem::path assets = root / "assets";
+    if (std::mismatch(assets.begin(), assets.end(), file.begin(), file.end()).first ==
+        assets.end()) {
+        return std::nullopt;
+    }
+    return TypeOfName(file.filename().string());
 }
 
 }  // namespace folio::GameServer
