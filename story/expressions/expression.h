@@ -192,6 +192,7 @@ public:
         }
     }
     std::string_view key() const { return key_; }
+    ValueNode* valueExpression() const { return valueExpression_; }
     // The key is the trimmed text; an empty key raises "Variable name cannot be empty".
     static VariableSetExpression* Parse(NodeArena& arena, std::string_view value,
                                         ValueNode* valueExpression) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/log.h"
+#include "tools/lint/asset_lint.h"
 #include "story/collection_cache.h"
 #include "story/expressions/action_expression_parser.h"
 #include "story/expressions/logic_expression_parser.h"
@@ -91,7 +92,8 @@ private:
 
 }  // namespace
 
-std::vector<LintFinding> LintChapter(std::string_view table, const Reader::PriceTable& prices) {
+std::vector<LintFinding> LintChapter(std::string_view table, const Reader::PriceTable& prices,
+                                     const ChapterAssetContext* assets) {
     std::vector<LintFinding> findings;
     Narrative narrative;
     {
@@ -121,6 +123,11 @@ std::vector<LintFinding> LintChapter(std::string_view table, const Reader::Price
             for (const auto& variant : *page.variants) {
                 checker.Check(variant);
             }
+        }
+    }
+    if (assets) {
+        for (LintFinding& finding : LintChapterAssets(narrative, assets->aliases, assets->assets)) {
+            findings.push_back(std::move(finding));
         }
     }
     std::stable_sort(findings.begin(), findings.end(),
