@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "core/json.h"
 #include "gameserver/content.h"
 #include "gameserver/content_path.h"
+#include "reader_ui/chapter_prefabs.h"
 
 namespace folio::GameServer {
 
@@ -75,56 +75,15 @@ std::string ReadFile(const fs::path& file, const std::string& shown) {
     return bytes.str();
 }
 
-// Collects the Image pictures of a node and its children; refuses what is not a node.
-void CollectPictures(const Json& node, const std::string& shown, std::vector<std::string>& out) {
-    const Json* name = FindMember(node, "name");
-    if (!name || !name->is_string() || name->get<std::string>().empty()) {
-        Refuse(shown, "every scene object node needs a \"name\"");
-    }
-    if (const Json* components = FindMember(node, "components"); components) {
-        if (!components->is_array()) {
-            Refuse(shown, "\"components\" must be a list");
-        }
-        for (const Json& component : *components) {
-            if (ReadString(component, "type") != "Image") {
-                continue;
-            }
-            if (const Json* picture = FindMember(component, "picture"); picture) {
-                if (!picture->is_string()) {
-                    Refuse(shown, "an Image's \"picture\" must be a path");
-                }
-                out.push_back(picture->get<std::string>());
-            }
-        }
-    }
-    if (const Json* children = FindMember(node, "children"); children) {
-        if (!children->is_array()) {
-            Refuse(shown, "\"children\" must be a list");
-        }
-        for (const Json& child : *children) {
-            CollectPictures(child, shown, out);
-        }
-    }
-}
-
-// A scene object is JSON whose nodes are named and whose pictures are in the same label.
-void CheckPrefab(const AssetFile& file, const std::set<std::string>& pictures,
-                 const std::string& shown) {
-    Json root;
-    try {
-        root = Json::parse(ReadFile(file.file, shown));
-    } catch (const Json::exception& e) {
-        Refuse(shown, std::string("not JSON (") + e.what() + ")");
-    }
-    if (!root.is_object()) {
-        Refuse(shown, "a scene object file holds one JSON object");
-    }
-    std::vector<std::string> used;
-    CollectPictures(root, shown, used);
-    for (const std::string& picture : used) {
-        if (!pictures.contains(picture)) {
-            Refuse(shown, "the picture '" + picture + "' is not a picture of this label");
-        }
+// A scene object reads with the chapter's component readers and draws only pictures of
+// its own label.
+void CheckPrefab(const AssetFile& file, const std::string& address,
+                 const std::set<std::string>& pictures, const std::string& shown) {
+    const auto error = Reader::UI::ValidateChapterPrefab(
+        address, ReadFile(file.file, shown),
+        [&](std::string_view path) { return pictures.contains(std::string(path)); });
+    if (error) {
+        throw ContentError(shown + ": " + *error);
     }
 }
 
@@ -146,7 +105,7 @@ public:
         }
         for (const AssetFile& file : label_.files) {
             if (file.kind == AssetKind::Prefab) {
-                CheckPrefab(file, pictures, Shown(file.entry));
+                CheckPrefab(file, label_.name + "/" + file.Path(), pictures, Shown(file.entry));
             }
         }
         return std::move(label_);

@@ -67,7 +67,7 @@ Pattern SplitPlaceholders(std::string_view value) {
         literal += value.substr(at, open - at);
         pattern.literals.push_back(std::move(literal));
         literal.clear();
-        pattern.names.push_back(text::Trim(value.substr(open + 1, close - open - 1)));
+        pattern.names.emplace_back(text::Trim(value.substr(open + 1, close - open - 1)));
         at = close + 1;
     }
     pattern.literals.push_back(std::move(literal));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/json.h"
+#include "story/table_error.h"
 #include "tools/lint/alias_values.h"
 
 namespace folio::tools {
@@ -12,7 +13,8 @@ namespace {
 using GameServer::AssetKind;
 using Reader::Narrative;
 
-// A parts spec, "name: part, part": a run of letters, digits, '_' or '-' before a colon.
+// A parts spec, "name: part, part": a run of letters, digits, '_' or '-' before a colon
+// (letters and digits here: ASCII and every non-ASCII byte).
 struct PartsSpec {
     std::string name;
     std::vector<std::string> parts;
@@ -50,9 +52,21 @@ std::optional<PartsSpec> TryParseParts(std::string_view key) {
             }
             spec.parts.emplace_back(list.substr(from, at - from));
         }
+        if (spec.parts.empty()) {
+            throw Reader::TableError("Invalid parts format: '" + std::string(key) + "'");
+        }
         return spec;
     }
     return std::nullopt;
+}
+
+struct PartResourceNames {
+    std::string specific;
+    std::string shared;
+};
+
+PartResourceNames PartResourceNamesOf(std::string_view name, std::string_view part) {
+    return {std::string(name) + "_" + std::string(part) + "_part", std::string(part) + "_part"};
 }
 
 void CollectEmotions(const Json& node, std::set<std::string>& out) {
@@ -132,14 +146,15 @@ public:
                                       (candidate.alias ? " (alias of `" + std::string(*name) + "`)"
                                                        : std::string());
             std::optional<std::set<std::string>> emotions;
+            std::string who = shown;
             if (want == Want::Figure || want == Want::Option) {
-                emotions = CheckFigure(line, info, candidate.name, shown);
+                emotions = CheckFigure(line, info, candidate.name, shown, who);
             } else if (!Has(candidate.name, info.kind)) {
                 Add(line, std::string(info.what) + " " + shown + " is not among the assets of " +
                               assets_.description());
             }
             if (emotion && emotions && !emotions->contains(std::string(*emotion))) {
-                Add(line, std::string(info.what) + " " + shown + " has no face for the emotion `" +
+                Add(line, std::string(info.what) + " " + who + " has no face for the emotion `" +
                               std::string(*emotion) + "`");
             }
         }
@@ -153,11 +168,18 @@ private:
         return location && location->kind == kind ? location : nullptr;
     }
 
-    // The faces of the figure, or none when it is not there.
+    // The faces of the figure, or none when it is not all there. A figure made of parts is
+    // `who` by its name.
     std::optional<std::set<std::string>> CheckFigure(int32_t line, const WantInfo& info,
                                                      const std::string& key,
-                                                     const std::string& shown) {
-        const std::optional<PartsSpec> spec = TryParseParts(key);
+                                                     const std::string& shown, std::string& who) {
+        std::optional<PartsSpec> spec;
+        try {
+            spec = TryParseParts(key);
+        } catch (const Reader::TableError& e) {
+            Add(line, e.what());
+            return std::nullopt;
+        }
         if (!spec) {
             const auto* location = Has(key, AssetKind::Prefab);
             if (!location) {
@@ -167,20 +189,17 @@ private:
             }
             return location->emotions;
         }
-        if (spec->parts.empty()) {
-            Add(line, "[Table Error] Invalid parts format: '" + key + "'");
-            return std::nullopt;
-        }
+        who = "`" + spec->name + "` (made of parts)";
         std::set<std::string> emotions;
         bool complete = true;
         for (const std::string& part : spec->parts) {
-            const std::string own = spec->name + "_" + part + "_part";
-            const std::string shared = part + "_part";
-            const std::string& chosen = assets_.Find(own) ? own : shared;
-            const auto* location = Has(chosen, AssetKind::Prefab);
+            const auto [specific, shared] = PartResourceNamesOf(spec->name, part);
+            const auto* location =
+                Has(assets_.Find(specific) ? specific : shared, AssetKind::Prefab);
             if (!location) {
-                Add(line, "Part `" + shared + "` for " + shown + " is not among the assets of " +
-                              assets_.description() + " (as " + own + " or " + shared + ")");
+                Add(line, "Part `" + specific + "` or `" + shared + "` of `" + spec->name +
+                              "` is not among the assets of " +
+                              assets_.description());
                 complete = false;
                 continue;
             }
