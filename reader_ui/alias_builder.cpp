@@ -8,6 +8,11 @@
 namespace folio::Reader::UI {
 namespace {
 
+const Regex& BuilderRegexp() {
+    static const Regex regex(R"((.+?):(.+?)=([^;\n]+);?)", Regex::MULTILINE);
+    return regex;
+}
+
 const Regex& ParamRegexp() {
     static const Regex regex(R"(\{(.+?)\})");
     return regex;
@@ -36,6 +41,12 @@ AliasBuilder::AliasBuilder(std::string& stringBuilder, std::string type, std::st
     sb.append(value.substr(copied));
     pieces_.push_back({std::string(value.substr(copied)), -1});
     pattern_ = sb;
+}
+
+void ForEachAliasDefinition(std::string_view text, const AliasDefinitionVisitor& visit) {
+    BuilderRegexp().ForEach(text, [&](const Regex::Match& m) {
+        visit(text::Trim(m.Group(1)), text::Trim(m.Group(2)), text::Trim(m.Group(3)));
+    });
 }
 
 void AliasBuilder::Register(AliasBuilderMap& aliasBuiders) const {

@@ -5,6 +5,7 @@
 // text and variable references), so a build walks it once and text a variable brings in is
 // never scanned again.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@
 #include "story/narrative.h"
 
 namespace folio::Reader::UI {
+
+// Calls visit(target, key, value), trimmed, for each definition "target:key=value" (ended by
+// ";" or the line) of an alias definitions text, in order; other text is skipped.
+using AliasDefinitionVisitor =
+    std::function<void(std::string_view target, std::string_view key, std::string_view value)>;
+void ForEachAliasDefinition(std::string_view text, const AliasDefinitionVisitor& visit);
 
 class AliasBuilder;
 using AliasBuilderMap = std::map<std::string, std::vector<const AliasBuilder*>, std::less<>>;

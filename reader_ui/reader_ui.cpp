@@ -9,11 +9,6 @@
 namespace folio::Reader::UI {
 namespace {
 
-const Regex& BuilderRegexp() {
-    static const Regex regex(R"((.+?):(.+?)=([^;\n]+);?)", Regex::MULTILINE);
-    return regex;
-}
-
 // A placeholder name: word characters (letters with their combining marks, digits, connector
 // punctuation such as the underscore) and hyphens.
 const Regex& AliaseRegexp() {
@@ -54,10 +49,8 @@ void ReaderUI::Init(const std::optional<std::string>& aliasBuilders,
 void ReaderUI::ParseAliasBuilders(std::string_view text) {
     aliasBuiders_.clear();
     builders_.clear();
-    BuilderRegexp().ForEach(text, [&](const Regex::Match& m) {
-        const std::string_view target = text::Trim(m.Group(1));
-        const std::string_view key = text::Trim(m.Group(2));
-        const std::string_view value = text::Trim(m.Group(3));
+    ForEachAliasDefinition(text, [&](std::string_view target, std::string_view key,
+                                     std::string_view value) {
         auto builder = std::make_unique<AliasBuilder>(stringBuilder_, std::string(target),
                                                       std::string(key), value);
         if (builder->hasParams()) {

@@ -126,9 +126,7 @@ class ChapterAssetChecker {
 public:
     ChapterAssetChecker(const Narrative& narrative, std::string_view aliases,
                         const NovelAssets& assets)
-        : aliases_(ParseAliasDefinitions(aliases)),
-          constants_(CollectConstantAssignments(narrative)),
-          assets_(assets) {}
+        : aliases_(aliases, narrative), assets_(assets) {}
 
     void Check(int32_t line, Want want, Reader::OptionalText name,
                Reader::OptionalText emotion = std::nullopt) {
@@ -138,7 +136,7 @@ public:
         }
         const WantInfo info = Info(want);
         for (const NameCandidate& candidate :
-             ResolveNames(aliases_, constants_, info.target, *name)) {
+             aliases_.Resolve(info.target, *name)) {
             if (candidate.name == "none") {
                 continue;
             }
@@ -217,8 +215,7 @@ private:
         findings_.push_back({line, std::move(message)});
     }
 
-    std::vector<AliasDefinition> aliases_;
-    ConstantAssignments constants_;
+    ChapterAliases aliases_;
     const NovelAssets& assets_;
     std::vector<LintFinding> findings_;
 };
