@@ -101,5 +101,32 @@ TEST(Lint, ProgramExitStatus) {
     }
 }
 
+TEST(ToolFiles, WholeFilesAreReadOrMappedWithEveryByte) {
+    const std::string dir = ::testing::TempDir();
+    // Quoted multi-line cells, a NUL byte and more than one page.
+    std::string big = "id,\"a\nb\"\r\n";
+    big.push_back('\0');
+    while (big.size() < 3 * 4096 + 17) {
+        big += "1,\"x, \"\"y\"\"\nz\"\n";
+    }
+    const struct {
+        std::string name;
+        std::string text;
+    } files[] = {{"tool_files_big.csv", big}, {"tool_files_empty.csv", ""}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::ofstream(dir + file.name, std::ios::binary) << file.text;
+        EXPECT_EQ(ReadTextFile(dir + file.name), file.text);
+        const MappedFile mapped(dir + file.name);
+        EXPECT_EQ(mapped.text(), file.text);
+    }
+    // Files whose size says nothing are read to their end.
+    const MappedFile status("/proc/self/status");
+    EXPECT_NE(status.text().find("Name:"), std::string_view::npos);
+    EXPECT_THROW(MappedFile(dir + "no-such-file.csv"), ToolInputError);
+    EXPECT_THROW(ReadTextFile(dir + "no-such-file.csv"), ToolInputError);
+    EXPECT_THROW(ReadTextFile(dir), ToolInputError) << "a folder";
+}
+
 }  // namespace
 }  // namespace folio::tools

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
             if (!pricesPath.empty()) {
                 prices = folio::tools::LoadPriceTable(pricesPath);
             }
-            const std::string table = folio::tools::ReadTextFile(chapterPaths.front());
-            for (const auto& finding : folio::tools::LintChapter(table, prices)) {
+            const folio::tools::MappedFile table(chapterPaths.front());
+            for (const auto& finding : folio::tools::LintChapter(table.text(), prices)) {
                 Print(chapterPaths.front(), finding);
                 clean = false;
             }
