@@ -85,6 +85,8 @@ struct LibnotifyNotifier::Worker {
     PostToMain postToMain;
     std::function<void(const std::string&)> activated;  // runs on the main thread
 
+    // Held for the worker's life so libnotify shares this connection, set not to end the process.
+    GDBusConnection* bus = nullptr;
     GMainContext* context = g_main_context_new();
     GMainLoop* loop = g_main_loop_new(context, FALSE);
     std::thread thread;
@@ -102,6 +104,9 @@ struct LibnotifyNotifier::Worker {
     bool actions = false;
 
     ~Worker() {
+        if (bus) {
+            g_object_unref(bus);
+        }
         g_main_loop_unref(loop);
         g_main_context_unref(context);
     }
@@ -287,18 +292,25 @@ bool LibnotifyNotifier::Start() {
         if (error) {
             g_error_free(error);
         }
+        // GLib ends the whole process with SIGTERM when the shared session connection drops;
+        // a reader must outlive a restarted desktop bus.
+        if (bus) {
+            g_dbus_connection_set_exit_on_close(bus, FALSE);
+        }
     }
     const bool available = bus && ServiceAvailable(bus);
-    if (bus) {
-        g_object_unref(bus);
-    }
     if (!available) {
+        const bool hasBus = bus != nullptr;
+        if (bus) {
+            g_object_unref(bus);
+        }
         failed_ = true;
-        Log::Warning(bus ? "Desktop notifications are off: no notification service on the session bus"
+        Log::Warning(hasBus ? "Desktop notifications are off: no notification service on the session bus"
                          : "Desktop notifications are off: no session bus");
         return false;
     }
     auto worker = std::make_shared<Worker>();
+    worker->bus = bus;
     worker->appName = appName_;
     worker->postToMain = postToMain_;
     worker->activated = [this, alive = std::weak_ptr<bool>(alive_)](const std::string& data) {
