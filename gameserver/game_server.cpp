@@ -77,7 +77,12 @@ struct GameServer::Impl {
     void ServeFile(const httplib::Request& request, httplib::Response& response) const {
         const std::string relative = request.matches[1];
         if (const ServedAsset* asset = chapterAssets.Find(relative)) {
-            response.set_content(*asset->bytes, asset->type.c_str());
+            // Served from the shared bytes without a copy per request (ranges included).
+            response.set_content_provider(
+                asset->bytes->size(), asset->type,
+                [bytes = asset->bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                    return sink.write(bytes->data() + offset, length);
+                });
             return;
         }
         const auto path = ResolveContentPath(content.root, relative);

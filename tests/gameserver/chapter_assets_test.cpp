@@ -150,6 +150,19 @@ TEST_F(ChapterAssetsServerTest, PacksSortTheirEntriesStoreMediaAndDeflateSceneOb
     }
 }
 
+TEST_F(ChapterAssetsServerTest, APackCanBeFetchedInRanges) {
+    const std::string folder = "assets/a/1/1/Android/";
+    const Json catalog = Json::parse(Fetch(folder + "catalog.json"));
+    const std::string pack = folder + catalog["packs"][0]["file"].get<std::string>();
+    const std::string whole = Fetch(pack);
+    const std::string path = std::string(GameServer::GameServer::BASE_PATH) + "/" + pack;
+    auto part = http->Get(path.c_str(), httplib::Headers{{"Range", "bytes=4-9"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, whole.substr(4, 6));
+    EXPECT_EQ(whole.substr(0, 4), std::string("PK\3\4", 4));
+}
+
 TEST_F(ChapterAssetsServerTest, ANovelWithoutAssetsGetsCommonOnly) {
     const Json catalog = Json::parse(Fetch("assets/b/1/1/Android/catalog.json"));
     ASSERT_EQ(catalog["packs"].size(), 1u);
