@@ -1,6 +1,7 @@
 #include "gameserver/database.h"
 
 #include "core/log.h"
+#include "gameserver/postgres_db.h"
 #include "gameserver/sqlite_db.h"
 
 namespace folio::GameServer {
@@ -68,8 +69,7 @@ std::string RedactLocation(std::string_view location) {
 
 std::unique_ptr<Storage> OpenStorage(const StorageOptions& options) {
     if (IsPostgresLocation(options.location)) {
-        throw DatabaseError("This server has no PostgreSQL support (" +
-                            RedactLocation(options.location) + ")");
+        return OpenPostgresStorage(options.location, options.maxConnections);
     }
     return OpenSqliteStorage(options.location);
 }

@@ -18,6 +18,9 @@ class ChannelTest : public GameServerTest {
 protected:
     void SetUp() override {
         GameServerTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         channel = std::make_unique<Server::ServerRequests>(
             *curl, Server::ServerRequests::DefaultSettings(server->serverUri()));
         channel->onError.Add([this](Server::ErrorType type, const Server::ErrorData& data) {

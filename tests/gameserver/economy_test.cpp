@@ -10,6 +10,9 @@ class EconomyTest : public GameServerTest {
 protected:
     void SetUp() override {
         GameServerTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         user = SignIn(1);
     }
     void Advance(int seconds) { clock.Advance(std::chrono::seconds(seconds)); }

@@ -1,6 +1,7 @@
 #pragma once
-// A folio-server on 127.0.0.1 (port 0) over a small content folder and a real SQLite file in
-// a temporary folder, with a clock the test moves. Requests are built with the client's own
+// A folio-server on 127.0.0.1 (port 0) over a small content folder and a real database (an
+// SQLite file in a temporary folder, or a PostgreSQL database: see test_database.h), with a
+// clock the test moves. Requests are built with the client's own
 // URL builder and sent over HTTP; answers are the parsed envelopes.
 
 #include <httplib.h>
@@ -17,6 +18,7 @@
 #include "core/json.h"
 #include "gameserver/game_server.h"
 #include "server/request_url.h"
+#include "tests/gameserver/test_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/sample_game_content.h"
 
@@ -27,6 +29,11 @@ protected:
     void SetUp() override {
         dir = MakeTempDir();
         WriteFiles(dir / "content", SmallContent());
+        const TestDatabase database = NewTestDatabase(dir);
+        if (!database.skipReason.empty()) {
+            GTEST_SKIP() << database.skipReason;
+        }
+        dbLocation = database.location;
         StartServer();
     }
     void TearDown() override {
@@ -38,7 +45,7 @@ protected:
         server.reset();
         GameServer::GameServerOptions options;
         options.contentDir = dir / "content";
-        options.dbPath = (dir / "server.db").string();
+        options.dbPath = dbLocation;
         options.serviceSecret = std::move(secret);
         options.clock = &clock;
         server = std::make_unique<GameServer::GameServer>(options);
@@ -99,6 +106,7 @@ protected:
     int64_t Keys(const Json& user) { return Ok("userinfo", With(user))["keys"].get<int64_t>(); }
 
     std::filesystem::path dir;
+    std::string dbLocation;
     FakeClock clock;  // 2027-01-15 08:00:00 UTC
     std::unique_ptr<GameServer::GameServer> server;
     std::unique_ptr<httplib::Client> http;

@@ -100,6 +100,9 @@ TEST_F(HttpSurfaceTest, TheDatabaseKeepsStateAcrossRestarts) {
     StartServer();
     EXPECT_EQ(Keys(user), 0);
     EXPECT_EQ(Ok("novels", With(user))["start_novel"], "b");
+    if (TestsUsePostgres()) {
+        return;
+    }
     const auto mode = std::filesystem::status(dir / "server.db").permissions();
     EXPECT_EQ(mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tests/gameserver/game_server_fixture.h"
+#include "tests/gameserver/server_process.h"
 
 namespace folio::testing {
 namespace {
@@ -42,39 +43,17 @@ TEST(ServerProgramTest, HelpAndRefusedContent) {
 
 TEST(ServerProgramTest, ServesTheSampleUntilTerminated) {
     const auto dir = MakeTempDir();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    // Everything the child needs is made before the fork: it only duplicates and executes.
     const char* source = std::getenv("FOLIO_SOURCE_DIR");
     const std::string content = std::string(source ? source : ".") + "/content/sample";
-    const std::string db = (dir / "p.db").string();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(FOLIO_SERVER_PROGRAM, FOLIO_SERVER_PROGRAM, "--content", content.c_str(), "--db",
-              db.c_str(), "--port", "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') {
-        line.push_back(c);
-    }
-    close(out[0]);
-    ASSERT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
-    const int port = std::stoi(line.substr(17));
-    httplib::Client client("127.0.0.1", port);
+    ServerProcess server({"--content", content, "--db", (dir / "p.db").string(), "--port", "0"});
+    ASSERT_NE(server.port(), 0) << server.firstLine();
+    httplib::Client client("127.0.0.1", server.port());
     auto answer = client.Get(Server::BuildRequestUrl("/novels/request.php", "0.1.0", "loadimg",
                                                      Json::object()).c_str());
     ASSERT_TRUE(answer);
     EXPECT_EQ(Json::parse(answer->body)["result"]["loadimg"],
-              line + "/pictures/loading.png");
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+              server.firstLine() + "/pictures/loading.png");
+    EXPECT_EQ(server.Stop(), 0);
     std::filesystem::remove_all(dir);
 }
 

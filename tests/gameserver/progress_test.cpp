@@ -9,6 +9,9 @@ class ProgressTest : public GameServerTest {
 protected:
     void SetUp() override {
         GameServerTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         user = SignIn(1);
     }
 
