@@ -50,7 +50,7 @@ struct GameServer::Impl {
           chapterAssets(content),
           storage(OpenStorage({options.dbPath, options.dbConnections})),
           dispatcher(*storage, content, options.clock ? *options.clock : Clock::System(),
-                     options.serviceSecret) {}
+                     options.serviceSecret, options.accountLimit, options.addressLimit) {}
 
     bool DatabaseAnswers() const {
         try {
@@ -121,7 +121,7 @@ struct GameServer::Impl {
                  [this](const httplib::Request& request, httplib::Response& response) {
                      std::multimap<std::string, std::string> query(request.params.begin(),
                                                                    request.params.end());
-                     response.set_content(dispatcher.Answer(query, BaseUrl(request)), JSON_TYPE);
+                     response.set_content(dispatcher.Answer(query, BaseUrl(request), request.remote_addr), JSON_TYPE);
                  });
         http.Get(std::string(BASE_PATH) + "/(.+)",
                  [this](const httplib::Request& request, httplib::Response& response) {
@@ -201,7 +201,8 @@ void GameServer::Start() {
     while (!impl.http.is_running() && !impl.listenEnded) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Log::Info("folio-server serves " + impl.content.root.string() + " at " + serverUri());
+    Log::Info("folio-server serves " + impl.content.root.string() + " at " + serverUri() +
+              " on the database " + impl.storage->Describe());
 }
 
 void GameServer::Stop() {
@@ -209,6 +210,15 @@ void GameServer::Stop() {
         impl_->http.stop();
         impl_->thread.join();
     }
+}
+
+std::string GameServer::Check(const GameServerOptions& options) {
+    const Content content = LoadContent(options.contentDir);
+    const auto storage = OpenStorage({options.dbPath, 1});
+    Lease db = storage->Acquire();
+    const int version = CheckSchema(*db);
+    return "content " + content.root.string() + ": " + std::to_string(content.novels.size()) +
+           " novels; database " + storage->Describe() + ": schema " + std::to_string(version);
 }
 
 int GameServer::port() const { return impl_->boundPort; }

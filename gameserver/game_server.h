@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "gameserver/rate_limiter.h"
 
 namespace folio::GameServer {
 
@@ -31,6 +32,9 @@ struct GameServerOptions {
     // made from the Host the client asked for.
     std::optional<std::string> publicUrl;
     const Clock* clock = nullptr;  // the system clock when none
+    // Request-rate limits per signed-in account and per client address; none by default.
+    RateLimit accountLimit;
+    RateLimit addressLimit;
 };
 
 class GameServer {
@@ -51,6 +55,10 @@ public:
     std::string serverUri() const;
 
     static constexpr const char* BASE_PATH = "/novels";
+
+    // Loads the content and checks that the database answers and its schema is one this
+    // server can use, changing nothing; a summary, or throws ContentError or DatabaseError.
+    static std::string Check(const GameServerOptions& options);
 
 private:
     struct Impl;

@@ -1,6 +1,8 @@
-// folio-server: the game server on a content folder. Platform sign-in is enabled by giving
-// the identity-token secret in FOLIO_SERVICE_SECRET or in a file (never on the command line,
-// where other users of the machine could read it).
+// folio-server: the game server on a content folder and a database: an SQLite file, or a
+// PostgreSQL database that any number of folio-server processes share. Platform sign-in is
+// enabled by giving the identity-token secret in FOLIO_SERVICE_SECRET or in a file (never on
+// the command line, where other users of the machine could read it); a PostgreSQL password
+// likewise belongs in FOLIO_DB_URL, PGPASSWORD or ~/.pgpass rather than in --db.
 
 #include <CLI/CLI.hpp>
 
@@ -44,10 +46,38 @@ int main(int argc, char** argv) {
     std::string contentDir = options.contentDir.string();
     std::string secretFile;
     std::string publicUrl;
+    std::string db;
+    bool check = false;
+    options.threads = 64;
+    double accountRate = 50;
+    double addressRate = 1000;
     app.add_option("--port", options.port, "TCP port (0: any free port)")->capture_default_str();
     app.add_option("--bind", options.bind, "address to listen on")->capture_default_str();
     app.add_option("--content", contentDir, "content folder")->capture_default_str();
-    app.add_option("--db", options.dbPath, "SQLite database file")->capture_default_str();
+    // No default is printed: FOLIO_DB_URL may hold a password.
+    app.add_option("--db", db,
+                   "SQLite database file, or a PostgreSQL URL (postgresql://user@host/db) that "
+                   "several servers share (default: FOLIO_DB_URL, else folio-server.db)");
+    app.add_option("--db-connections", options.dbConnections,
+                   "PostgreSQL connections this server opens at most")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--threads", options.threads,
+                   "threads answering requests (each keep-alive client holds one)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--rate-account", accountRate,
+                   "requests per second one signed-in account may make, in bursts of twice "
+                   "that (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--rate-address", addressRate,
+                   "requests per second one client address may make, in bursts of twice that "
+                   "(0: no limit; behind a load balancer every client has its address)")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--check", check,
+                 "check the content folder and the database connection, then exit");
     app.add_option("--public-url", publicUrl,
                    "base URL written into records, ending in /novels (default: from the "
                    "request's Host)");
@@ -62,6 +92,18 @@ int main(int argc, char** argv) {
     });
     try {
         options.contentDir = contentDir;
+        if (!db.empty()) {
+            options.dbPath = db;
+        } else if (const char* url = std::getenv("FOLIO_DB_URL"); url && *url) {
+            options.dbPath = url;
+        }
+        options.accountLimit = {accountRate, 2 * accountRate};
+        options.addressLimit = {addressRate, 2 * addressRate};
+        if (check) {
+            std::cout << "folio-server: " << folio::GameServer::GameServer::Check(options)
+                      << std::endl;
+            return 0;
+        }
         options.serviceSecret = ServiceSecret(secretFile);
         if (!publicUrl.empty()) {
             options.publicUrl = publicUrl;
@@ -78,6 +120,7 @@ int main(int argc, char** argv) {
         std::cout << server.serverUri() << std::endl;
         int received = 0;
         sigwait(&signals, &received);
+        folio::Log::Info("folio-server stops; the requests in flight are answered first");
         server.Stop();
     } catch (const std::exception& e) {
         std::cerr << "folio-server: " << e.what() << '\n';

@@ -14,6 +14,9 @@ namespace folio::GameServer {
 
 namespace {
 
+constexpr std::string_view TOO_MANY_REQUESTS =
+    "Too many requests in a short time. Please wait a moment and try again.";
+
 std::vector<int64_t> VersionParts(const std::string& version) {
     std::vector<int64_t> parts;
     size_t start = 0;
@@ -50,9 +53,11 @@ bool VersionAtLeast(const std::string& version, const std::string& minimum) {
 }
 
 RequestDispatcher::RequestDispatcher(Storage& storage, const Content& content, const Clock& clock,
-                                     std::optional<std::string> serviceSecret)
+                                     std::optional<std::string> serviceSecret,
+                                     RateLimit perAccount, RateLimit perAddress)
     : storage_(storage), content_(content), clock_(clock),
-      serviceSecret_(std::move(serviceSecret)) {
+      serviceSecret_(std::move(serviceSecret)), accountLimiter_(perAccount, clock),
+      addressLimiter_(perAddress, clock) {
     AddUserHandlers(router_);
     AddNovelHandlers(router_);
     AddProgressHandlers(router_);
@@ -70,10 +75,10 @@ std::string RequestDispatcher::RefusalBody(int code, const std::string& message)
 }
 
 std::string RequestDispatcher::Answer(const std::multimap<std::string, std::string>& query,
-                                      const std::string& baseUrl) {
+                                      const std::string& baseUrl, const std::string& address) {
     Json envelope;
     try {
-        envelope = Run(query, baseUrl);
+        envelope = Run(query, baseUrl, address);
     } catch (const RequestError& error) {
         envelope = ErrorEnvelope(error);
     } catch (const std::exception& error) {
@@ -87,7 +92,10 @@ std::string RequestDispatcher::Answer(const std::multimap<std::string, std::stri
 }
 
 Json RequestDispatcher::Run(const std::multimap<std::string, std::string>& query,
-                            const std::string& baseUrl) {
+                            const std::string& baseUrl, const std::string& address) {
+    if (!addressLimiter_.Allow(address)) {
+        Refuse(std::string(TOO_MANY_REQUESTS));
+    }
     const RequestParams params(query);
     const std::string& name = params.Text("request", 64);
     const std::string& version = params.Text("version", 32);
@@ -110,9 +118,10 @@ Json RequestDispatcher::Run(const std::multimap<std::string, std::string>& query
     // Two processes may meet on the same rows; the later transaction then starts again on
     // what the earlier one committed. Refusals and other failures are not retried.
     constexpr int ATTEMPTS = 8;
+    bool counted = false;
     for (int attempt = 1;; ++attempt) {
         try {
-            return RunHandler(*handler, params, name, baseUrl, now);
+            return RunHandler(*handler, params, name, baseUrl, now, counted);
         } catch (const TransientDatabaseError& error) {
             if (attempt == ATTEMPTS) {
                 throw;
@@ -124,13 +133,18 @@ Json RequestDispatcher::Run(const std::multimap<std::string, std::string>& query
 
 Json RequestDispatcher::RunHandler(const Handler& handler, const RequestParams& params,
                                    const std::string& name, const std::string& baseUrl,
-                                   int64_t now) {
+                                   int64_t now, bool& counted) {
     Lease db = storage_.Acquire();
     ServerState state{*db, content_, clock_, serviceSecret_};
     RequestContext context{state, params, baseUrl, now, std::nullopt, {}};
     Transaction transaction(*db);
     if (handler.needsUser) {
         context.user = VerifyUser(state, params);
+        // Counted once the identity is proved, so nobody can use up another's requests.
+        if (!counted && !accountLimiter_.Allow(std::to_string(context.user->uid))) {
+            Refuse(std::string(TOO_MANY_REQUESTS));
+        }
+        counted = true;
         db->LockAccount(context.user->uid);
     }
     handler.run(context);

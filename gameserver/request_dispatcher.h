@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "gameserver/rate_limiter.h"
 #include "gameserver/request_context.h"
 
 namespace folio::GameServer {
@@ -16,25 +17,30 @@ namespace folio::GameServer {
 class RequestDispatcher {
 public:
     RequestDispatcher(Storage& storage, const Content& content, const Clock& clock,
-                      std::optional<std::string> serviceSecret);
+                      std::optional<std::string> serviceSecret, RateLimit perAccount = {},
+                      RateLimit perAddress = {});
 
-    // The JSON text of the answer envelope; never throws.
+    // The JSON text of the answer envelope; never throws. `address` is the client's, for
+    // its rate limit.
     std::string Answer(const std::multimap<std::string, std::string>& query,
-                       const std::string& baseUrl);
+                       const std::string& baseUrl, const std::string& address = {});
 
     // The envelope of a refusal raised outside a handler (for example by the HTTP layer).
     static std::string RefusalBody(int code, const std::string& message);
 
 private:
-    Json Run(const std::multimap<std::string, std::string>& query, const std::string& baseUrl);
-
+    Json Run(const std::multimap<std::string, std::string>& query, const std::string& baseUrl,
+             const std::string& address);
+    // `counted` says whether the account's rate limit already took this request.
     Json RunHandler(const Handler& handler, const RequestParams& params, const std::string& name,
-                    const std::string& baseUrl, int64_t now);
+                    const std::string& baseUrl, int64_t now, bool& counted);
 
     Storage& storage_;
     const Content& content_;
     const Clock& clock_;
     std::optional<std::string> serviceSecret_;
+    RateLimiter accountLimiter_;
+    RateLimiter addressLimiter_;
     Router router_;
 };
 

@@ -253,16 +253,31 @@ CREATE TABLE tester_saves (
 
 static_assert(std::size(STEPS) == SCHEMA_VERSION);
 
-}  // namespace
-
-void PrepareDatabase(Database& db) {
-    Transaction transaction(db);
-    const int version = db.SchemaVersion();
+void RequireKnown(int version) {
     if (version > SCHEMA_VERSION) {
         throw DatabaseError("The database was made by a newer server (schema " +
                             std::to_string(version) + ", this server knows " +
                             std::to_string(SCHEMA_VERSION) + ")");
     }
+}
+
+}  // namespace
+
+int CheckSchema(Database& db) {
+    int version = 0;
+    {
+        // Rolled back: a check leaves the database as it was.
+        Transaction transaction(db);
+        version = db.SchemaVersion();
+    }
+    RequireKnown(version);
+    return version;
+}
+
+void PrepareDatabase(Database& db) {
+    Transaction transaction(db);
+    const int version = db.SchemaVersion();
+    RequireKnown(version);
     for (int step = version; step < SCHEMA_VERSION; ++step) {
         const Step& text = STEPS[step];
         db.ExecuteScript(db.dialect() == Dialect::SQLite ? text.sqlite : text.postgres);

@@ -10,5 +10,8 @@ constexpr int SCHEMA_VERSION = 1;
 
 // Brings the schema to SCHEMA_VERSION in one transaction; throws DatabaseError.
 void PrepareDatabase(Database& db);
+// The schema version the database holds, read without changing anything; throws
+// DatabaseError when it is newer than this server's.
+int CheckSchema(Database& db);
 
 }  // namespace folio::GameServer

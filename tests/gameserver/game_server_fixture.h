@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -48,6 +49,9 @@ protected:
         options.dbPath = dbLocation;
         options.serviceSecret = std::move(secret);
         options.clock = &clock;
+        if (configure) {
+            configure(options);
+        }
         server = std::make_unique<GameServer::GameServer>(options);
         server->Start();
         http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
@@ -107,6 +111,8 @@ protected:
 
     std::filesystem::path dir;
     std::string dbLocation;
+    // Changes the options of the servers StartServer() starts next.
+    std::function<void(GameServer::GameServerOptions&)> configure;
     FakeClock clock;  // 2027-01-15 08:00:00 UTC
     std::unique_ptr<GameServer::GameServer> server;
     std::unique_ptr<httplib::Client> http;
