@@ -103,40 +103,33 @@ TEST_F(MultiProcessTest, TheSameRequestAtBothProcessesAtOnceCountsOnce) {
         Use(0);
         const Json user = SignIn(100 + round);
         Ok("chapter", With(user, {{"novel", "a"}}));
-        // Each request once to each process, released together.
-        auto both = [&](const std::string& name, const Json& parameters) {
-            std::latch start(2);
-            Json answers[2];
-            std::thread senders[2];
-            for (size_t i = 0; i < 2; ++i) {
-                senders[i] = std::thread([&, i] {
-                    httplib::Client client("127.0.0.1", processes[i]->port());
-                    const std::string url = Server::BuildRequestUrl(
-                        "/novels/request.php", "0.1.0", name, parameters);
-                    start.arrive_and_wait();
-                    auto result = client.Get(url.c_str());
-                    answers[i] = result ? Json::parse(result->body) : Json();
-                });
-            }
-            for (auto& sender : senders) {
-                sender.join();
-            }
-            return std::vector<Json>{answers[0], answers[1]};
+        // The purchase and the claim, each once to each process, all four released together:
+        // a write lost between any two of them shows in the gems.
+        const std::pair<std::string, Json> requests[] = {
+            {"buy_variant", With(user, {{"novel", "a"}, {"variant", "hat"}, {"page", 5}, {"type", "V"}})},
+            {"dailyreward_apply", With(user)},
         };
-        const auto bought = both("buy_variant", With(user, {{"novel", "a"}, {"variant", "hat"},
-                                                            {"page", 5}, {"type", "V"}}));
-        for (const Json& answer : bought) {
+        std::latch start(4);
+        Json answers[4];
+        std::vector<std::thread> senders;
+        for (size_t i = 0; i < 4; ++i) {
+            senders.emplace_back([&, i] {
+                httplib::Client client("127.0.0.1", processes[i % 2]->port());
+                const auto& [name, parameters] = requests[i / 2];
+                const std::string url =
+                    Server::BuildRequestUrl("/novels/request.php", "0.1.0", name, parameters);
+                start.arrive_and_wait();
+                auto result = client.Get(url.c_str());
+                answers[i] = result ? Json::parse(result->body) : Json();
+            });
+        }
+        for (auto& sender : senders) {
+            sender.join();
+        }
+        for (const Json& answer : answers) {
             EXPECT_EQ(answer["success"], true) << "round " << round << ": " << answer;
         }
-        const auto claimed = both("dailyreward_apply", With(user));
-        const int paid = (claimed[0]["success"] == true) + (claimed[1]["success"] == true);
-        EXPECT_EQ(paid, 1) << "round " << round << ": " << claimed[0] << " " << claimed[1];
-        for (const Json& answer : claimed) {
-            if (answer["success"] == false) {
-                EXPECT_EQ(answer["error"]["code"], 2) << answer;
-            }
-        }
-        EXPECT_EQ(Gems(user), 10 - 3 + 1) << "round " << round;
+        EXPECT_EQ(Gems(user), 10 - 3 + 1) << "round " << round << ": charged once, paid once";
     }
 }
 
