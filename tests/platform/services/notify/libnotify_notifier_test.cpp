@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/services/notify/libnotify_notifier.h"
 #include "tests/platform/services/notify/private_session_bus.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace folio {
 namespace {
@@ -37,15 +37,10 @@ public:
     }
     // Drains until `condition` holds; false after a generous deadline.
     bool RunUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
+        return testing::StepUntil(condition, [this] {
             Drain();
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
+            testing::BriefPause();
+        });
     }
 
 private:
