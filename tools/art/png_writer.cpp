@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
@@ -37,38 +38,40 @@ uint8_t Paeth(int a, int b, int c) {
     return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
+// One PNG filter over a row, returning the sum of absolute residuals.
+template <int FILTER>
+uint64_t ApplyFilter(const uint8_t* row, const uint8_t* previous, size_t length, size_t bpp,
+                     uint8_t* to) {
+    uint64_t score = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const int a = i >= bpp ? row[i - bpp] : 0;
+        const int b = previous[i];
+        int predicted = 0;
+        if constexpr (FILTER == 1) predicted = a;
+        if constexpr (FILTER == 2) predicted = b;
+        if constexpr (FILTER == 3) predicted = (a + b) / 2;
+        if constexpr (FILTER == 4) predicted = Paeth(a, b, i >= bpp ? previous[i - bpp] : 0);
+        const uint8_t value = static_cast<uint8_t>(row[i] - predicted);
+        to[i] = value;
+        score += value < 128 ? value : 256 - value;
+    }
+    return score;
+}
+
 // Filters one row five ways and keeps the one with the smallest sum of absolute values (the
-// usual heuristic: small residuals compress best).
-void FilterRow(const uint8_t* row, const uint8_t* previous, size_t length, int bpp,
+// usual heuristic: small residuals compress best). `previous` is the row above (zeros for the
+// first row).
+void FilterRow(const uint8_t* row, const uint8_t* previous, size_t length, size_t bpp,
                std::array<std::vector<uint8_t>, 5>& scratch, std::vector<uint8_t>& out) {
-    for (int filter = 0; filter < 5; ++filter) {
-        std::vector<uint8_t>& candidate = scratch[filter];
-        candidate.resize(length);
-        for (size_t i = 0; i < length; ++i) {
-            const int a = i >= static_cast<size_t>(bpp) ? row[i - bpp] : 0;
-            const int b = previous != nullptr ? previous[i] : 0;
-            const int c = previous != nullptr && i >= static_cast<size_t>(bpp) ? previous[i - bpp] : 0;
-            int predicted = 0;
-            switch (filter) {
-                case 1: predicted = a; break;
-                case 2: predicted = b; break;
-                case 3: predicted = (a + b) / 2; break;
-                case 4: predicted = Paeth(a, b, c); break;
-                default: break;
-            }
-            candidate[i] = static_cast<uint8_t>(row[i] - predicted);
-        }
-    }
-    int best = 0;
-    uint64_t bestScore = UINT64_MAX;
-    for (int filter = 0; filter < 5; ++filter) {
-        uint64_t score = 0;
-        for (uint8_t value : scratch[filter]) score += value < 128 ? value : 256 - value;
-        if (score < bestScore) {
-            bestScore = score;
-            best = filter;
-        }
-    }
+    for (auto& candidate : scratch) candidate.resize(length);
+    const std::array<uint64_t, 5> scores = {
+        ApplyFilter<0>(row, previous, length, bpp, scratch[0].data()),
+        ApplyFilter<1>(row, previous, length, bpp, scratch[1].data()),
+        ApplyFilter<2>(row, previous, length, bpp, scratch[2].data()),
+        ApplyFilter<3>(row, previous, length, bpp, scratch[3].data()),
+        ApplyFilter<4>(row, previous, length, bpp, scratch[4].data()),
+    };
+    const int best = static_cast<int>(std::min_element(scores.begin(), scores.end()) - scores.begin());
     out.push_back(static_cast<uint8_t>(best));
     out.insert(out.end(), scratch[best].begin(), scratch[best].end());
 }
@@ -86,15 +89,16 @@ std::string EncodePng(int width, int height, PngChannels channels, std::span<con
     std::vector<uint8_t> raw;
     raw.reserve((rowBytes + 1) * static_cast<size_t>(height));
     std::array<std::vector<uint8_t>, 5> scratch;
+    const std::vector<uint8_t> zeros(rowBytes, 0);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = pixels.data() + stride * static_cast<size_t>(y);
-        const uint8_t* previous = y > 0 ? row - stride : nullptr;
-        FilterRow(row, previous, rowBytes, bpp, scratch, raw);
+        const uint8_t* previous = y > 0 ? row - stride : zeros.data();
+        FilterRow(row, previous, rowBytes, static_cast<size_t>(bpp), scratch, raw);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(),
-                  static_cast<uLong>(raw.size()), 9) != Z_OK) {
+                  static_cast<uLong>(raw.size()), 7) != Z_OK) {
         throw std::runtime_error("zlib could not compress the picture");
     }
     packed.resize(packedSize);
