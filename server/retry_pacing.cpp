@@ -1,6 +1,9 @@
 #include "server/retry_pacing.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "engine/update_manager.h"
 
 namespace folio::Server {
 
@@ -44,6 +47,21 @@ std::chrono::milliseconds RetryPacing::NextWait() {
         wait -= std::chrono::milliseconds(cut);
     }
     return wait;
+}
+
+void CallOnFrameWhenDue(const Clock& clock, Clock::TimePoint due, std::weak_ptr<int> alive,
+                        std::function<void()> action) {
+    Engine::UpdateManager::CallOnNextFrame(
+        [&clock, due, alive = std::move(alive), action = std::move(action)]() mutable {
+            if (alive.expired()) {
+                return;
+            }
+            if (clock.Now() < due) {
+                CallOnFrameWhenDue(clock, due, std::move(alive), std::move(action));
+                return;
+            }
+            action();
+        });
 }
 
 }  // namespace folio::Server

@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <random>
+
+#include "core/clock.h"
 
 namespace folio::Server {
 
@@ -37,5 +41,10 @@ private:
     int resends_ = 0;
     std::mt19937_64 random_;
 };
+
+// Runs `action` in the first frame, after the current one, in which `clock` has reached
+// `due`; dropped when `alive` has expired by then. Main thread only.
+void CallOnFrameWhenDue(const Clock& clock, Clock::TimePoint due, std::weak_ptr<int> alive,
+                        std::function<void()> action);
 
 }  // namespace folio::Server

@@ -120,12 +120,8 @@ void ServerRequests::Resend() {
 }
 
 void ServerRequests::ResendWhenDue() {
-    Engine::UpdateManager::CallOnNextFrame([this, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.expired() || !resendDue_) {
-            return;
-        }
-        if (clock_.Now() < *resendDue_) {
-            ResendWhenDue();
+    CallOnFrameWhenDue(clock_, *resendDue_, alive_, [this] {
+        if (!resendDue_) {
             return;
         }
         resendDue_.reset();

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/log.h"
-#include "engine/update_manager.h"
 #include "platform/http/url_redact.h"
 
 namespace folio::Server {
@@ -25,8 +24,13 @@ bool ShouldRetry(const Platform::IHttpRequest& http) {
 
 }  // namespace
 
-TextFileLoader::TextFileLoader(std::string url, Platform::IHttpClient& http, Translate translate)
-    : url_(std::move(url)), http_(http), translate_(std::move(translate)) {}
+TextFileLoader::TextFileLoader(std::string url, Platform::IHttpClient& http, Translate translate,
+                               RetryPacingSettings retry, const Clock& clock)
+    : url_(std::move(url)),
+      http_(http),
+      translate_(std::move(translate)),
+      pacing_(retry),
+      clock_(clock) {}
 
 TextFileLoader::~TextFileLoader() {
     if (request_ != nullptr) {
@@ -42,6 +46,8 @@ void TextFileLoader::Execute(Callback callback) {
     }
     isDone_ = false;
     callback_ = std::move(callback);
+    pacing_.Reset();
+    ++generation_;
     Send();
 }
 
@@ -79,11 +85,14 @@ void TextFileLoader::OnComplete(Platform::IHttpRequest& http) {
     if (ShouldRetry(http)) {
         request_.reset();
         waitForNetwork_ = true;
-        Engine::UpdateManager::CallOnNextFrame([this, alive = std::weak_ptr<int>(alive_)] {
-            if (!alive.expired()) {
-                Send();
-            }
-        });
+        // Never within the frame of the failure; later retries wait longer each time.
+        // A retry due after Execute started over belongs to the dropped attempt.
+        CallOnFrameWhenDue(clock_, clock_.Now() + pacing_.NextWait(), alive_,
+                           [this, generation = generation_] {
+                               if (generation == generation_) {
+                                   Send();
+                               }
+                           });
         return;
     }
     waitForNetwork_ = false;

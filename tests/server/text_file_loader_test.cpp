@@ -9,6 +9,7 @@
 #include "platform/http/curl_http_client.h"
 #include "tests/server/channel_fixture.h"
 #include "tests/server/frame_driver.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_http_client.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/loopback_http_server.h"
@@ -50,7 +51,10 @@ protected:
     }
 
     std::unique_ptr<TextFileLoader> Load(const std::string& path) {
-        auto loader = std::make_unique<TextFileLoader>(server.Url(path), curl, &MarkedTranslation);
+        // Short pauses between retries; their lengths are tested on a fake clock below.
+        auto loader = std::make_unique<TextFileLoader>(
+            server.Url(path), curl, &MarkedTranslation,
+            Server::RetryPacingSettings{std::chrono::milliseconds(5), std::chrono::milliseconds(20)});
         loader->Execute([this](bool success, std::optional<std::string> text) {
             results.push_back({success, std::move(text)});
         });
@@ -107,7 +111,7 @@ TEST_F(TextFileLoaderTest, AMissingOrUnusableFileFailsWithOneErrorThatHidesTheQu
     EXPECT_EQ(server.hits(), 2u);
 }
 
-TEST_F(TextFileLoaderTest, ServerErrorsOtherThanNotFoundAreRetriedOnTheNextFrame) {
+TEST_F(TextFileLoaderTest, ServerErrorsOtherThanNotFoundAreRetried) {
     FailFirst({503, 500, 503});
     auto loader = Load("/tables/chapter.csv");
     bool sawWaitBetweenAttempts = false;
@@ -221,6 +225,46 @@ TEST_F(TextFileLoaderScriptedTest, StartingOverWhileRetryingGivesOneResultToTheN
         EXPECT_FALSE(loader.NeedToWait());
         EXPECT_EQ(client.requests().size(), c.gets);
     }
+}
+
+TEST_F(TextFileLoaderScriptedTest, RetriesGoOutOnTheNextFrameThenAfterDoublingPauses) {
+    using namespace std::chrono_literals;
+    FakeClock clock;
+    TextFileLoader loader(URL, http, {}, Server::RetryPacingSettings{500ms, 8s, 0.0, 1}, clock);
+    std::vector<LoadResult> results;
+    loader.Execute(RecordInto(results));
+    std::vector<std::chrono::milliseconds> waits;
+    for (int i = 0; i < 5; ++i) {
+        const size_t sent = http.requests().size();
+        http.Answer("", 503);
+        frames.Tick();
+        EXPECT_EQ(http.requests().size(), sent) << "never within the frame of the failure";
+        std::chrono::milliseconds waited{0};
+        frames.Tick();
+        while (http.requests().size() == sent && waited < 20s) {
+            EXPECT_TRUE(loader.NeedToWait());
+            clock.Advance(1ms);
+            waited += 1ms;
+            frames.Tick();
+        }
+        waits.push_back(waited);
+    }
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{0ms, 500ms, 1s, 2s, 4s}));
+
+    // Starting over begins the series again, and the retry the dropped attempt was waiting
+    // for is never sent.
+    http.Answer("", 503);
+    frames.Tick();
+    std::vector<LoadResult> restarted;
+    loader.Execute(RecordInto(restarted));
+    const size_t sent = http.requests().size();
+    http.Answer("id,text\n");
+    frames.Tick();
+    ASSERT_EQ(restarted.size(), 1u);
+    clock.Advance(10s);
+    frames.Tick(3);
+    EXPECT_EQ(http.requests().size(), sent);
+    EXPECT_TRUE(results.empty());
 }
 
 }  // namespace
