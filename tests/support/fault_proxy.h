@@ -101,13 +101,8 @@ public:
     ~FaultProxy() {
         stop_ = true;
         acceptor_.join();
-        std::list<std::thread> connections;
-        {
-            std::lock_guard lock(mutex_);
-            connections.swap(connections_);
-        }
-        for (auto& thread : connections) {
-            thread.join();
+        for (auto& connection : connections_) {
+            connection.thread.join();
         }
         ::close(listenFd_);
     }
@@ -144,8 +139,26 @@ public:
 private:
     static constexpr int POLL_MS = 20;
 
+    struct Connection {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
+    // Joins the connections that ended, so a long run does not keep their threads.
+    void Reap() {
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (it->done) {
+                it->thread.join();
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     void AcceptLoop() {
         while (!stop_) {
+            Reap();
             pollfd entry{listenFd_, POLLIN, 0};
             if (::poll(&entry, 1, POLL_MS) <= 0) {
                 continue;
@@ -160,8 +173,11 @@ private:
             }
             const int yes = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            std::lock_guard lock(mutex_);
-            connections_.emplace_back([this, fd] { Serve(fd); });
+            Connection& connection = connections_.emplace_back();
+            connection.thread = std::thread([this, fd, &connection] {
+                Serve(fd);
+                connection.done = true;
+            });
         }
     }
 
@@ -319,8 +335,9 @@ private:
     std::mt19937_64 random_;
     Counts counts_{};
     uint64_t faultsDrawn_ = 0;
+    // Touched by the accepting thread only (and by the destructor once it has stopped).
+    std::list<Connection> connections_;
     std::thread acceptor_;
-    std::list<std::thread> connections_;
 };
 
 }  // namespace folio::testing
