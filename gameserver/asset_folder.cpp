@@ -130,10 +130,11 @@ private:
         for (const std::string& name : names) {
             const std::string entry = folder.empty() ? name : folder + "/" + name;
             const std::string shown = Shown(entry);
-            // Refuses hidden names and links that land outside the content folder.
+            // Refuses hidden names and links that land outside assets/ (a link to a private
+            // file of the folder would otherwise leave inside a pack).
             const auto resolved = ResolveContentPath(root_, "assets/" + label_.name + "/" + entry);
-            if (!resolved) {
-                Refuse(shown, "leaves the content folder or is hidden");
+            if (!resolved || !IsInsideFolder(root_ / "assets", *resolved)) {
+                Refuse(shown, "is hidden or leads out of the assets folder");
             }
             const bool link = fs::is_symlink(root_ / "assets" / label_.name / entry, error);
             if (fs::is_directory(*resolved, error)) {
@@ -151,7 +152,11 @@ private:
     }
 
     void Add(const std::string& entry, const fs::path& file, const std::string& shown) {
-        AssetFile asset{entry, Classify(entry, shown), file, fs::file_size(file)};
+        std::error_code error;
+        AssetFile asset{entry, Classify(entry, shown), file, fs::file_size(file, error)};
+        if (error) {
+            Refuse(shown, "cannot be read");
+        }
         const uint64_t limit =
             asset.kind == AssetKind::Prefab ? MAX_PREFAB_BYTES : MAX_ASSET_FILE_BYTES;
         if (asset.size > limit) {

@@ -40,12 +40,15 @@ std::optional<std::filesystem::path> ResolveContentPath(const std::filesystem::p
         return std::nullopt;
     }
     // A link inside the folder may point out of it; the canonical form shows where it lands.
-    const auto [rootEnd, _] = std::mismatch(root.begin(), root.end(), resolved.begin(),
-                                            resolved.end());
-    if (rootEnd != root.end()) {
+    if (!IsInsideFolder(root, resolved)) {
         return std::nullopt;
     }
     return resolved;
+}
+
+bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first ==
+           folder.end();
 }
 
 }  // namespace folio::GameServer

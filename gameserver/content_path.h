@@ -14,4 +14,7 @@ namespace folio::GameServer {
 std::optional<std::filesystem::path> ResolveContentPath(const std::filesystem::path& root,
                                                         std::string_view relative);
 
+// Whether `path` is `folder` or lies under it (both canonical), element by element.
+bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
+
 }  // namespace folio::GameServer

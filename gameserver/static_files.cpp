@@ -1,8 +1,9 @@
 #include "gameserver/static_files.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
+
+#include "gameserver/content_path.h"
 
 namespace folio::GameServer {
 
@@ -31,9 +32,7 @@ std::optional<std::string> TypeOfName(std::string_view fileName) {
 
 std::optional<std::string> PublicFileType(const std::filesystem::path& root,
                                           const std::filesystem::path& file) {
-    const std::filesystem::path assets = root / "assets";
-    if (std::mismatch(assets.begin(), assets.end(), file.begin(), file.end()).first ==
-        assets.end()) {
+    if (IsInsideFolder(root / "assets", file)) {
         return std::nullopt;
     }
     return TypeOfName(file.filename().string());

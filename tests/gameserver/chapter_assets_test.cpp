@@ -277,6 +277,11 @@ TEST(ChapterAssetsTest, FaultsInTheAssetFoldersAreRefusedAtStartNamingTheFile) {
              std::filesystem::create_symlink(root.parent_path() / "outside.png",
                                              root / "assets/a/backgrounds/out.png");
          }},
+        {"link to a private file of the folder", {}, "assets/a/figures/leak.prefab.json",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_symlink(root / "settings.json",
+                                             root / "assets/a/figures/leak.prefab.json");
+         }},
         {"link to a folder", {}, "assets/a/more",
          [](const std::filesystem::path& root) {
              std::filesystem::create_directory_symlink(root / "assets/common",
