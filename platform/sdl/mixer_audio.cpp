@@ -124,8 +124,15 @@ DecodedClip MixerAudio::Decode(std::span<const uint8_t> bytes, std::string name)
 }
 
 std::shared_ptr<const Engine::AudioClip> MixerAudio::DecodeSound(std::span<const uint8_t> bytes,
-                                                                 std::string name,
+                                                                 std::string name, SoundType type,
                                                                  std::string* error) const {
+    if (!LooksLikeSoundType(bytes, type)) {
+        if (error != nullptr) {
+            *error = name + (type == SoundType::OggVorbis ? ": not an Ogg stream" : ": not MPEG audio");
+        }
+        Log::Warning("Sound not decoded: " + name + ": not of the type asked for");
+        return nullptr;
+    }
     DecodedClip decoded = Decode(bytes, std::move(name));
     if (!decoded && error != nullptr) {
         *error = decoded.error;

@@ -39,7 +39,7 @@ public:
 
     DecodedClip Decode(std::span<const uint8_t> bytes, std::string name) const;
     std::shared_ptr<const Engine::AudioClip> DecodeSound(std::span<const uint8_t> bytes,
-                                                         std::string name,
+                                                         std::string name, SoundType type,
                                                          std::string* error) const override;
 
     void Start(const Engine::AudioSource& source) override;

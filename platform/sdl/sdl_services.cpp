@@ -7,6 +7,19 @@
 
 namespace folio::Platform {
 
+bool LooksLikeSoundType(std::span<const uint8_t> bytes, SoundType type) {
+    switch (type) {
+        case SoundType::Any:
+            return true;
+        case SoundType::OggVorbis:
+            return bytes.size() >= 4 && bytes[0] == 'O' && bytes[1] == 'g' && bytes[2] == 'g' && bytes[3] == 'S';
+        case SoundType::Mpeg:
+            return (bytes.size() >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') ||
+                   (bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0);
+    }
+    return false;
+}
+
 bool IsOpenableUrl(std::string_view url) {
     size_t rest = 0;
     const size_t colon = url.find("://");

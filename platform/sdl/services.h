@@ -27,14 +27,22 @@ public:
     virtual std::span<const std::string_view> pictureFormats() const = 0;
 };
 
+// What a sound is expected to be. Any reads whatever the backend knows; the others refuse
+// bytes of another kind.
+enum class SoundType { Any, Mpeg, OggVorbis };
+
 // Sounds as bytes (Ogg Vorbis, MP3) become clips the audio backend plays.
 class ISoundDecoder {
 public:
     virtual ~ISoundDecoder() = default;
     virtual std::shared_ptr<const Engine::AudioClip> DecodeSound(std::span<const uint8_t> bytes,
-                                                                 std::string name,
+                                                                 std::string name, SoundType type,
                                                                  std::string* error) const = 0;
 };
+
+// Whether the bytes start the way an Ogg stream or an MPEG audio file (an ID3 tag or a frame
+// sync) does.
+bool LooksLikeSoundType(std::span<const uint8_t> bytes, SoundType type);
 
 class IClipboard {
 public:

@@ -159,10 +159,16 @@ TEST_F(Audio, ClipsDecodeFromMemoryWithTheirLength) {
     }
     const Platform::ISoundDecoder& decoder = *audio;
     std::string error;
-    EXPECT_NE(decoder.DecodeSound(Ogg(0.25f), "short", &error), nullptr) << error;
+    EXPECT_NE(decoder.DecodeSound(Ogg(0.25f), "short", Platform::SoundType::OggVorbis, &error), nullptr) << error;
     const std::vector<uint8_t> junk{'O', 'g', 'g', 'S', 0, 1, 2, 3, 4, 5};
-    EXPECT_EQ(decoder.DecodeSound(junk, "junk", &error), nullptr);
+    EXPECT_EQ(decoder.DecodeSound(junk, "junk", Platform::SoundType::Any, &error), nullptr);
     EXPECT_NE(error.find("junk"), std::string::npos);
+    // An Ogg stream asked for as MPEG is refused; MPEG is told by its tag or frame sync.
+    EXPECT_EQ(decoder.DecodeSound(Ogg(0.25f), "as-mp3", Platform::SoundType::Mpeg, &error), nullptr);
+    EXPECT_NE(error.find("as-mp3"), std::string::npos);
+    EXPECT_TRUE(Platform::LooksLikeSoundType(std::vector<uint8_t>{'I', 'D', '3', 4}, Platform::SoundType::Mpeg));
+    EXPECT_TRUE(Platform::LooksLikeSoundType(std::vector<uint8_t>{0xFF, 0xFB, 0x90}, Platform::SoundType::Mpeg));
+    EXPECT_FALSE(Platform::LooksLikeSoundType(std::vector<uint8_t>{'O', 'g', 'g'}, Platform::SoundType::OggVorbis));
     for (const auto& bytes : {std::vector<uint8_t>{}, junk}) {
         const Platform::DecodedClip bad = audio->Decode(bytes, "junk");
         EXPECT_FALSE(bad);
