@@ -5,6 +5,7 @@
 #include "core/atomic_file.h"
 #include "core/json_utils.h"
 #include "core/log.h"
+#include "platform/assets/catalog_file.h"
 #include "platform/http/http_client.h"
 
 namespace folio::Loading {
@@ -59,10 +60,6 @@ std::string NetResourceCache::GetFileName(std::string_view url) {
     return name;
 }
 
-bool NetResourceCache::IsPlainFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 void NetResourceCache::EnsureIndexLoaded() {
     if (indexLoaded) {
         return;
@@ -73,7 +70,7 @@ void NetResourceCache::EnsureIndexLoaded() {
         return;
     }
     for (const auto& [file, value] : index->items()) {
-        if (!value.is_string() || !IsPlainFileName(file)) {
+        if (!value.is_string() || !Platform::IsPlainFileName(file)) {
             continue;
         }
         const std::string& url = value.get_ref<const std::string&>();

@@ -41,9 +41,6 @@ public:
     // "_", then "_" and the last segment. /novels/img/a.png gives novels_img_a.png; /a.png
     // gives _a.png.
     static std::string GetFileName(std::string_view url);
-    // A name usable as a file directly in the pictures folder: not empty, not "." or "..", no
-    // slash, backslash or NUL.
-    static bool IsPlainFileName(std::string_view name);
 
     std::filesystem::path IndexPath() const { return dataDirectory_ / "img-cache.json"; }
     std::filesystem::path PicturesDirectory() const { return cacheDirectory_ / "pictures"; }

@@ -10,6 +10,7 @@
 #include "engine/image.h"
 #include "engine/update_manager.h"
 #include "loading/net_cache.h"
+#include "platform/assets/catalog_file.h"
 #include "platform/http/http_client.h"
 #include "platform/sdl/services.h"
 
@@ -59,7 +60,7 @@ void OnComplete(NetResourceCache& cache, const std::shared_ptr<CachedTexture>& h
         }
         const std::string file = NetResourceCache::GetFileName(handle->url);
         try {
-            if (!NetResourceCache::IsPlainFileName(file)) {
+            if (!Platform::IsPlainFileName(file)) {
                 throw FileWriteError("no usable file name");
             }
             std::error_code ignored;
