@@ -11,7 +11,8 @@ namespace {
 using Platform::AsyncOperationStatus;
 
 void StartStage(ResourceLoader::LoadProgress& progress, float baseValue, float partMult) {
-    progress.baseValue = baseValue;
+    // Where the last stage ended may round a hair above this stage's start.
+    progress.baseValue = std::max(baseValue, progress.progress());
     progress.partMult = partMult;
     progress.stageProgress = 0;
 }

@@ -4,6 +4,7 @@
 // label and of the shared label (in that order, so the novel's own assets win a key). A
 // failed stage is tried again at once, without limit. Disabling it unloads everything.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ public:
     class LoadProgress final : public Server::IProgressHandle {
     public:
         bool isDone() const override { return done; }
-        float progress() const override { return baseValue + stageProgress * partMult; }
+        float progress() const override { return std::min(1.0f, baseValue + stageProgress * partMult); }
 
         bool done = false;
         // The current stage's progress, 0 to 1; it never falls within a stage.

@@ -1,5 +1,7 @@
 #include "loading/resources_container.h"
 
+#include <functional>
+
 #include "engine/scene_object.h"
 
 namespace folio::Loading {
@@ -10,9 +12,19 @@ std::string NotFoundMessage(std::string_view key) {
     return "Resource not found: `" + std::string(key) + "`. Possibly missing alias, or alias parameters.";
 }
 
-auto IsDone(std::shared_ptr<Platform::AsyncOperation> operation) {
-    return Engine::WaitUntil([operation = std::move(operation)] { return operation->isDone; });
-}
+
+// Runs its action when it goes out of scope. Built by a constructor: GCC 12 destroys parts of
+// an aggregate-initialised local of a coroutine twice.
+class ScopeExit {
+public:
+    explicit ScopeExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~ScopeExit() { action_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    std::function<void()> action_;
+};
 
 }  // namespace
 
@@ -43,45 +55,53 @@ void ResourcesContainer::AppendLocations(const std::vector<Platform::ResourceLoc
 Engine::Routine ResourcesContainer::LoadLocation(std::string key,
                                                  std::function<Started(const Platform::ResourceLocation&)> start,
                                                  std::function<std::unique_ptr<IResource>(const Started&)> keep) {
+    // Plain function choosing one of two straight coroutines: GCC 12 mishandles temporaries of
+    // a co_await inside a branch.
     if (loaded_.contains(key)) {
-        co_return;
+        return {};
     }
+    auto running = inFlight_.find(key);
+    if (running != inFlight_.end()) {
+        return WaitForLoad(std::move(key), running->second);
+    }
+    return StartLoad(std::move(key), std::move(start), std::move(keep));
+}
+
+Engine::Routine ResourcesContainer::WaitForLoad(std::string key, Started first) {
     const std::weak_ptr<const void> alive = LivenessToken();
-    if (auto running = inFlight_.find(key); running != inFlight_.end()) {
-        const Started first = running->second;
-        co_await Engine::WaitUntil([this, alive, &key, first] {
-            if (alive.expired()) {
-                return true;
-            }
-            auto it = inFlight_.find(key);
-            return it == inFlight_.end() || it->second != first;
-        });
-        co_return;
+    while (!alive.expired()) {
+        auto it = inFlight_.find(key);
+        if (it == inFlight_.end() || it->second != first) {
+            break;
+        }
+        co_await Engine::NextFrame();
     }
+}
+
+Engine::Routine ResourcesContainer::StartLoad(std::string key,
+                                              std::function<Started(const Platform::ResourceLocation&)> start,
+                                              std::function<std::unique_ptr<IResource>(const Started&)> keep) {
     const Platform::ResourceLocation* location = Find(key, false);
     if (location == nullptr) {
         throw ResourceNotFound(key);
     }
+    const std::weak_ptr<const void> alive = LivenessToken();
     const Started operation = start(*location);
     inFlight_[key] = operation;
     // Whatever ends this routine (the load, or its owner stopping it), the key is free again.
-    struct InFlightGuard {
-        ResourcesContainer* self;
-        std::weak_ptr<const void> alive;
-        const std::string& key;
-        Started operation;
-        ~InFlightGuard() {
-            if (alive.expired()) {
-                return;
-            }
-            auto it = self->inFlight_.find(key);
-            if (it != self->inFlight_.end() && it->second == operation) {
-                self->inFlight_.erase(it);
-            }
+    const ScopeExit freeKey([this, alive, &key, operation] {
+        if (alive.expired()) {
+            return;
         }
-    } guard{this, alive, key, operation};
+        auto it = inFlight_.find(key);
+        if (it != inFlight_.end() && it->second == operation) {
+            inFlight_.erase(it);
+        }
+    });
     const uint64_t generation = generation_;
-    co_await IsDone(operation);
+    while (!operation->isDone) {
+        co_await Engine::NextFrame();
+    }
     if (operation->status != Platform::AsyncOperationStatus::Succeeded) {
         co_return;
     }
@@ -100,7 +120,9 @@ Engine::Routine ResourcesContainer::Instantiate(std::string key, std::function<v
         throw ResourceNotFound(key);
     }
     auto operation = catalog_.InstantiatePrefab(*location, sceneObject().scene());
-    co_await IsDone(operation);
+    while (!operation->isDone) {
+        co_await Engine::NextFrame();
+    }
     if (operation->status == Platform::AsyncOperationStatus::Succeeded && operation->result != nullptr && callback) {
         callback(*operation->result);
     }

@@ -93,6 +93,9 @@ private:
     using Started = std::shared_ptr<Platform::AsyncOperation>;
     Engine::Routine LoadLocation(std::string key, std::function<Started(const Platform::ResourceLocation&)> start,
                                  std::function<std::unique_ptr<IResource>(const Started&)> keep);
+    Engine::Routine WaitForLoad(std::string key, Started first);
+    Engine::Routine StartLoad(std::string key, std::function<Started(const Platform::ResourceLocation&)> start,
+                              std::function<std::unique_ptr<IResource>(const Started&)> keep);
 
     Platform::IAssetCatalog& catalog_;
     std::optional<std::vector<Platform::ResourceLocation>> locations_;

@@ -22,9 +22,9 @@ uint32_t Le(std::string_view b, size_t at, int width) {
     return v;
 }
 
-// The name lengths the central directory stores, in entry order; empty when it cannot be
+// The names as the central directory stores them, in entry order; empty when it cannot be
 // walked plainly (a zip64 directory), as libzip has checked the structure already.
-std::vector<size_t> StoredNameLengths(std::string_view b) {
+std::vector<std::string_view> StoredNames(std::string_view b) {
     constexpr size_t EOCD_SIZE = 22;
     if (b.size() < EOCD_SIZE) {
         return {};
@@ -39,17 +39,20 @@ std::vector<size_t> StoredNameLengths(std::string_view b) {
         if (entries == 0xFFFF || offset == 0xFFFFFFFF) {
             return {};
         }
-        std::vector<size_t> lengths;
+        std::vector<std::string_view> names;
         size_t p = offset;
         for (uint32_t i = 0; i < entries; ++i) {
             if (p + 46 > b.size() || Le(b, p, 4) != 0x02014b50) {
                 return {};
             }
             const size_t name = Le(b, p + 28, 2);
-            lengths.push_back(name);
+            if (p + 46 + name > b.size()) {
+                return {};
+            }
+            names.push_back(b.substr(p + 46, name));
             p += 46 + name + Le(b, p + 30, 2) + Le(b, p + 32, 2);
         }
-        return lengths;
+        return names;
     }
     return {};
 }
@@ -86,6 +89,10 @@ PackFile::~PackFile() {
 
 std::unique_ptr<PackFile> PackFile::Open(std::string name, std::shared_ptr<const void> owner, std::string_view data) {
     std::unique_ptr<PackFile> pack(new PackFile(std::move(name), std::move(owner), data));
+    // libzip reads an empty source as an empty archive; a pack always has its end record.
+    if (data.size() < 22) {
+        throw PackError("Pack `" + pack->name_ + "`: not a readable zip (too short)");
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &error);
@@ -141,7 +148,7 @@ void PackFile::CheckEntries() {
     if (count < 0 || static_cast<uint64_t>(count) > MAX_ENTRIES) {
         throw PackError("Pack `" + name_ + "`: more than " + std::to_string(MAX_ENTRIES) + " entries");
     }
-    const std::vector<size_t> rawNameLengths = StoredNameLengths(data_);
+    const std::vector<std::string_view> storedNames = StoredNames(data_);
     names_.reserve(static_cast<size_t>(count));
     sizes_.reserve(static_cast<size_t>(count));
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -152,8 +159,8 @@ void PackFile::CheckEntries() {
             throw PackError("Pack `" + name_ + "`: entry " + std::to_string(i) + " cannot be read");
         }
         const std::string entry = stat.name;
-        // libzip hands names out as C strings: a stored name longer than that holds a NUL.
-        if (i < rawNameLengths.size() && rawNameLengths[i] != entry.size()) {
+        // libzip hands names out as C strings and rewrites a NUL in them: the stored bytes count.
+        if (i < storedNames.size() && storedNames[i] != entry) {
             Fail(entry, "unsafe name");
         }
         if (!IsSafeEntryName(entry)) {
@@ -167,6 +174,13 @@ void PackFile::CheckEntries() {
         }
         names_.push_back(entry);
         sizes_.push_back(stat.size);
+    }
+}
+
+void PackFile::VerifyAllEntries() const {
+    std::vector<uint8_t> buffer;
+    for (const std::string& entry : names_) {
+        ReadInto(entry, buffer);
     }
 }
 

@@ -48,6 +48,8 @@ public:
     std::vector<uint8_t> Read(std::string_view entry) const;
     // Reads into `out` (resized to the entry's size), reusing its storage.
     void ReadInto(std::string_view entry, std::vector<uint8_t>& out) const;
+    // Reads every entry once (sizes and checksums), as a pack is checked before it is used.
+    void VerifyAllEntries() const;
 
 private:
     PackFile(std::string name, std::shared_ptr<const void> owner, std::string_view data);

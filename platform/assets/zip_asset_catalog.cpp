@@ -234,6 +234,7 @@ void ZipAssetCatalog::EnsurePack(const CatalogFile::Pack& pack, const std::strin
             if (file->data().size() != pack.size || Sha256Hex(file->data()) != pack.sha256) {
                 throw PackError("Pack `" + pack.file + "`: cached copy differs from the catalog");
             }
+            file->VerifyAllEntries();
             state.open = std::move(file);
             FinishPack(state, nullptr);
             return;
@@ -270,7 +271,11 @@ void ZipAssetCatalog::OnPackFetched(const std::string& file, IHttpRequest& reque
     }
     try {
         const std::string_view body = request.text();
-        if (body.size() != state.info.size) {
+        if (body.size() > state.info.size) {
+            throw PackError(prefix + "larger than the " + std::to_string(state.info.size) +
+                            " bytes the catalog declares");
+        }
+        if (body.size() < state.info.size) {
             throw PackError(prefix + std::to_string(body.size()) + " bytes, the catalog says " +
                             std::to_string(state.info.size));
         }
@@ -279,7 +284,7 @@ void ZipAssetCatalog::OnPackFetched(const std::string& file, IHttpRequest& reque
         }
         // Checked whole before it is written: a refused pack never reaches the cache.
         auto bytes = std::make_shared<const std::string>(body);
-        PackFile::OpenBytes(file, bytes);
+        PackFile::OpenBytes(file, bytes)->VerifyAllEntries();
         const std::filesystem::path path = PacksDirectory() / file;
         std::error_code ec;
         std::filesystem::create_directories(PacksDirectory(), ec);

@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/log.h"
@@ -35,6 +36,16 @@ public:
             }
         }
         return out;
+    }
+    // Whether any line holds `text`.
+    bool Contains(std::string_view text) const {
+        std::lock_guard lock(mutex_);
+        for (const auto& line : lines_) {
+            if (line.message.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
     void Clear() {
         std::lock_guard lock(mutex_);
