@@ -2,6 +2,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -215,6 +216,54 @@ TEST_F(SampleAssetsTest, FiguresHaveFiveFacesAndPartsTheirPlaceInTheFigure) {
             EXPECT_EQ(node["rect"]["size"], (std::vector<int>{rect[2], rect[3]}));
         }
     }
+}
+
+// Paints each (picture, x, y) onto a transparent 600 x 1200 figure, in order.
+PngPicture Compose(const std::vector<std::tuple<fs::path, int, int>>& layers) {
+    PngPicture out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 1200));
+    cairo_t* cr = cairo_create(out.get());
+    for (const auto& [file, x, y] : layers) {
+        const PngPicture layer = LoadPng(file);
+        EXPECT_TRUE(layer) << file;
+        if (!layer) continue;
+        cairo_set_source_surface(cr, layer.get(), x, y);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(out.get());
+    return out;
+}
+
+// The keeper's parts, put where their PartInfo says, give the whole keeper figure back.
+TEST_F(SampleAssetsTest, KeeperPartsReassembleIntoTheWholeFigure) {
+    ASSERT_EQ(status_, 0);
+    const fs::path label = Out() / "assets/harbor-light";
+    std::vector<std::tuple<fs::path, int, int>> parts;
+    for (const char* part : {"body", "coat_wool", "hair_tied", "face"}) {
+        const nlohmann::json node = Prefab("assets/harbor-light/parts/keeper_" + std::string(part) + "_part.prefab.json");
+        const auto rect = (*FindComponent(node, "PartInfo"))["part_rect"].get<std::vector<int>>();
+        const nlohmann::json& drawn = std::string(part) == "face" ? node["children"][0] : node;
+        parts.emplace_back(label / (*FindComponent(drawn, "Image"))["picture"].get<std::string>(), rect[0], rect[1]);
+    }
+    const nlohmann::json figure = Prefab("assets/harbor-light/figures/keeper.prefab.json");
+    std::vector<std::tuple<fs::path, int, int>> whole;
+    for (const nlohmann::json& child : figure["children"]) {
+        if (child["name"] != "body" && child["name"] != "face_neutral") continue;
+        // Bottom-centre anchored: x from the figure's centre, y from its bottom.
+        const auto size = child["rect"]["size"].get<std::vector<double>>();
+        const auto position = child["rect"]["position"].get<std::vector<double>>();
+        const int x = child["name"] == "body" ? 0 : static_cast<int>(300 + position[0] - size[0] / 2);
+        const int y = child["name"] == "body" ? 0 : static_cast<int>(1200 - position[1] - size[1]);
+        whole.emplace_back(label / (*FindComponent(child, "Image"))["picture"].get<std::string>(), x, y);
+    }
+    ASSERT_EQ(whole.size(), 2u);
+    const PngPicture a = Compose(parts), b = Compose(whole);
+    const unsigned char* pa = cairo_image_surface_get_data(a.get());
+    const unsigned char* pb = cairo_image_surface_get_data(b.get());
+    const int stride = cairo_image_surface_get_stride(a.get());
+    int worst = 0;
+    for (int i = 0; i < stride * 1200; ++i) worst = std::max(worst, std::abs(pa[i] - pb[i]));
+    EXPECT_LE(worst, 3);  // rounding of the stacked blends only
 }
 
 struct Decoded {

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 
+#include "tools/sample_assets/figures.h"
 #include "tools/sample_assets/scenery.h"
 
 namespace folio::tools::sample {
@@ -119,6 +121,16 @@ void TowerTop(cairo_t* cr, Color lamp) {
         art::SetColor(cr, Color::Hex(0x1A1D26));
         cairo_fill(cr);
     }
+    // The railing outside.
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 940, W, 10);
+    art::SetColor(cr, Color::Hex(0x15181F));
+    cairo_fill(cr);
+    for (double x = 10; x < W; x += 48) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, 940, 6, 60);
+        cairo_fill(cr);
+    }
     // The glow fills the room, tinted by the lamp.
     Glow(cr, W / 2, 600, 700, lamp, 0.55);
     // Pedestal and floor.
@@ -153,20 +165,25 @@ void TowerTop(cairo_t* cr, Color lamp) {
         cairo_fill(cr);
     }
     Glow(cr, W / 2, 620, 260, Color::Hex(0xFFFFFF), 0.5);
-    cairo_new_path(cr);
-    art::Polygon(cr, {320, 420, 480, 330, 640, 420});
-    art::SetColor(cr, Color::Hex(0x2A2320));
-    cairo_fill(cr);
-    // The railing outside.
-    cairo_new_path(cr);
-    cairo_rectangle(cr, 0, 940, W, 10);
-    art::SetColor(cr, Color::Hex(0x15181F));
-    cairo_fill(cr);
-    for (double x = 10; x < W; x += 48) {
+    // Beams leaving the lens through the glazing.
+    for (double side : {-1.0, 1.0}) {
         cairo_new_path(cr);
-        cairo_rectangle(cr, x, 940, 6, 60);
+        art::Polygon(cr, {W / 2 + side * 140, 560, W / 2 + side * 540, 420, W / 2 + side * 540, 780,
+                          W / 2 + side * 140, 680});
+        art::SetLinear(cr, W / 2 + side * 140, 0, W / 2 + side * 540, 0,
+                       {{0, lamp.WithAlpha(0.45)}, {1, lamp.WithAlpha(0)}});
         cairo_fill(cr);
     }
+    for (double y : {410.0, 812.0}) {
+        cairo_new_path(cr);
+        art::RoundedRect(cr, 318, y, 324, 18, 6);
+        art::SetColor(cr, Color::Hex(0xB8893A));
+        cairo_fill(cr);
+    }
+    cairo_new_path(cr);
+    art::Polygon(cr, {320, 412, 480, 330, 640, 412});
+    art::SetColor(cr, Color::Hex(0x2A2320));
+    cairo_fill(cr);
 }
 
 void LockerRoom(cairo_t* cr) {
@@ -224,21 +241,34 @@ void LockerRoom(cairo_t* cr) {
     art::SetColor(cr, Color::Hex(0x2E4A3A));
     cairo_fill(cr);
     Disc(cr, 340, 176, 16, Color::Hex(0xFFF0C0));
-    // Hooks with the two coats, a bench and boots.
-    const std::pair<double, Color> coats[] = {{150, Color::Hex(0xF2C230)}, {470, Color::Hex(0x8E3B46)}};
-    for (const auto& [x, color] : coats) {
+    // A life ring on the wall.
+    cairo_new_path(cr);
+    cairo_arc(cr, 730, 640, 78, 0, 2 * std::numbers::pi);
+    cairo_arc_negative(cr, 730, 640, 40, 2 * std::numbers::pi, 0);
+    art::SetColor(cr, Color::Hex(0xF4F1EA));
+    cairo_fill(cr);
+    for (int i = 0; i < 4; ++i) {
+        const double a = i * std::numbers::pi / 2 + 0.3;
         cairo_new_path(cr);
-        art::RoundedRect(cr, x - 10, 300, 20, 20, 6);
+        cairo_arc(cr, 730, 640, 78, a, a + 0.55);
+        cairo_arc_negative(cr, 730, 640, 40, a + 0.55, a);
+        cairo_close_path(cr);
+        art::SetColor(cr, Color::Hex(0xD64541));
+        cairo_fill(cr);
+    }
+    // Hooks with the keeper's two coats, a bench and boots.
+    const std::pair<double, Coat> coats[] = {{170, Coat::Oilskin}, {450, Coat::Wool}};
+    for (const auto& [x, coat] : coats) {
+        cairo_new_path(cr);
+        art::RoundedRect(cr, x - 10, 290, 20, 24, 6);
         art::SetColor(cr, Color::Hex(0x2A2A2A));
         cairo_fill(cr);
-        cairo_new_path(cr);
-        art::Polygon(cr, {x - 30, 316, x + 30, 316, x + 80, 420, x + 90, 700, x - 90, 700, x - 80, 420});
-        art::SetColor(cr, color);
-        cairo_fill(cr);
-        cairo_new_path(cr);
-        art::Polygon(cr, {x + 10, 316, x + 30, 316, x + 80, 420, x + 90, 700, x + 20, 700});
-        art::SetColor(cr, color.Darker(0.2));
-        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, x, 300);
+        cairo_scale(cr, 0.85, 0.85);
+        cairo_translate(cr, -FIGURE_WIDTH / 2.0, -318);
+        DrawCoat(cr, KeeperLook(coat, Hair::Tied));
+        cairo_restore(cr);
     }
     cairo_new_path(cr);
     art::Ellipse(cr, 480, 1060, 420, 26);
@@ -375,8 +405,8 @@ void Platform(cairo_t* cr) {
         art::SetColor(cr, train::IRON);
         cairo_fill(cr);
     }
-    LampPost(cr, 330, 1080, 420, train::IRON, train::AMBER);
-    LampPost(cr, 640, 1080, 420, train::IRON, train::AMBER);
+    LampPost(cr, 280, 1080, 570, train::IRON, train::AMBER);
+    LampPost(cr, 690, 1080, 570, train::IRON, train::AMBER);
     // A station clock.
     Disc(cr, 480, 150, 50, Color::Hex(0xF4EEDD));
     cairo_new_path(cr);
@@ -391,11 +421,21 @@ void Platform(cairo_t* cr) {
     cairo_line_to(cr, 506, 162);
     cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
-    // A bench.
+    // A bench on iron legs.
+    cairo_new_path(cr);
+    art::Ellipse(cr, 550, 1074, 160, 14);
+    art::SetColor(cr, Color::Hex(0x000000, 0.3));
+    cairo_fill(cr);
+    for (double x : {440.0, 648.0}) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, 960, 12, 112);
+        art::SetColor(cr, train::IRON);
+        cairo_fill(cr);
+    }
     cairo_new_path(cr);
     art::RoundedRect(cr, 420, 1000, 260, 24, 6);
     art::RoundedRect(cr, 420, 950, 260, 20, 6);
-    art::SetColor(cr, Color::Hex(0x6B3A2E));
+    art::SetColor(cr, Color::Hex(0x8A4A38));
     cairo_fill(cr);
 }
 
@@ -418,6 +458,20 @@ void Carriage(cairo_t* cr) {
                      random.Uniform(0.8, 1.8), Color::Hex(0xFFFFFF, 0.8));
             }
         }
+    }
+    // Luggage racks above the windows and a panelled lower wall, converging on the door.
+    for (double side : {-1.0, 1.0}) {
+        const double edge = side < 0 ? 0 : W, door = W / 2 + side * 60;
+        cairo_new_path(cr);
+        cairo_move_to(cr, edge, 250);
+        cairo_line_to(cr, door, 345);
+        art::SetColor(cr, Color::Hex(0xC9A24A));
+        cairo_set_line_width(cr, 8);
+        cairo_stroke(cr);
+        cairo_new_path(cr);
+        art::Polygon(cr, {edge, 600, door, 560, door, 660, edge, 1000});
+        art::SetColor(cr, Color::Hex(0x6A3E28));
+        cairo_fill(cr);
     }
     // The far door.
     cairo_new_path(cr);
@@ -457,9 +511,24 @@ void Carriage(cairo_t* cr) {
             art::RoundedRect(cr, left, y - 360 * scale, width, 300 * scale, 30 * scale);
             art::SetColor(cr, Color::Hex(0x7A2236).Darker(0.05 * i));
             cairo_fill(cr);
+            // The back's top edge catches the lamp light; a white cover on the headrest.
+            cairo_new_path(cr);
+            art::RoundedRect(cr, left + 6 * scale, y - 360 * scale, width - 12 * scale, 26 * scale, 13 * scale);
+            art::SetColor(cr, Color::Hex(0xB0405A).Darker(0.05 * i));
+            cairo_fill(cr);
+            const double coverX = side < 0 ? outer + 0 : inner;
+            cairo_new_path(cr);
+            art::RoundedRect(cr, side < 0 ? inner - 150 * scale : coverX + 10 * scale, y - 350 * scale,
+                             140 * scale, 70 * scale, 12 * scale);
+            art::SetColor(cr, Color::Hex(0xF3EBDD).Darker(0.05 * i));
+            cairo_fill(cr);
             cairo_new_path(cr);
             art::RoundedRect(cr, left, y - 90 * scale, width, 100 * scale, 20 * scale);
             art::SetColor(cr, Color::Hex(0x962C44).Darker(0.05 * i));
+            cairo_fill(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, left, y + 10 * scale, width, 14 * scale);
+            art::SetColor(cr, Color::Hex(0x000000, 0.25));
             cairo_fill(cr);
         }
     }
@@ -511,11 +580,19 @@ void NightField(cairo_t* cr) {
         TrainCar(cr, 120 + i * 190, 700, 180, 66, Color::Hex(0x1A1226), train::AMBER.WithAlpha(0.9),
                  train::AMBER, -1);
     }
+    // The locomotive: boiler, cab and chimney.
     cairo_new_path(cr);
-    art::RoundedRect(cr, 40, 690, 90, 76, 12);
+    art::RoundedRect(cr, 20, 712, 100, 54, 18);
+    art::RoundedRect(cr, 84, 682, 40, 84, 6);
+    cairo_rectangle(cr, 36, 688, 16, 30);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     art::SetColor(cr, Color::Hex(0x1A1226));
     cairo_fill(cr);
-    Glow(cr, 40, 728, 120, Color::Hex(0xFFF0C0), 0.5);
+    cairo_new_path(cr);
+    art::RoundedRect(cr, 92, 694, 24, 22, 4);
+    art::SetColor(cr, train::AMBER);
+    cairo_fill(cr);
+    Glow(cr, 20, 736, 120, Color::Hex(0xFFF0C0), 0.5);
     art::Hills(cr, W, H, 880, 40, 700, 2.2, Color::Hex(0x22173A));
     art::Hills(cr, W, H, 1010, 50, 560, 3.1, Color::Hex(0x1A1230));
     art::Hills(cr, W, H, 1150, 40, 420, 0.7, Color::Hex(0x120C24));

@@ -23,21 +23,6 @@ struct Character {
     Look look;
 };
 
-Look Keeper(Coat coat, Hair hair, std::optional<Color> lantern = std::nullopt) {
-    Look look;
-    look.skin = Color::Hex(0xF1C7A5);
-    look.hairColor = Color::Hex(0x8A3B1E);
-    look.hair = hair;
-    look.coat = coat;
-    look.coatColor = coat == Coat::Oilskin ? Color::Hex(0xF2C230) : Color::Hex(0x8E3B46);
-    look.trousers = Color::Hex(0x3F4B5E);
-    look.boots = Color::Hex(0x3B2A20);
-    look.accent = Color::Hex(0x2A9D8F);
-    look.build = 0.92;
-    look.lanternLight = lantern;
-    return look;
-}
-
 std::vector<Character> Characters() {
     Look sailor;
     sailor.skin = Color::Hex(0xE2B48C);
@@ -92,10 +77,10 @@ std::vector<Character> Characters() {
     return {
         {"harbor-light", "old_sailor", sailor},
         {"harbor-light", "harbor_master", master},
-        {"harbor-light", "keeper", Keeper(Coat::Wool, Hair::Tied)},
-        {"harbor-light", "keeper_red", Keeper(Coat::Oilskin, Hair::Tied, Color::Hex(0xFF5A4E))},
-        {"harbor-light", "keeper_blue", Keeper(Coat::Oilskin, Hair::Tied, Color::Hex(0x5AA9FF))},
-        {"harbor-light", "keeper_gold", Keeper(Coat::Oilskin, Hair::Tied, Color::Hex(0xFFC94A))},
+        {"harbor-light", "keeper", KeeperLook(Coat::Wool, Hair::Tied)},
+        {"harbor-light", "keeper_red", KeeperLook(Coat::Oilskin, Hair::Tied, Color::Hex(0xFF5A4E))},
+        {"harbor-light", "keeper_blue", KeeperLook(Coat::Oilskin, Hair::Tied, Color::Hex(0x5AA9FF))},
+        {"harbor-light", "keeper_gold", KeeperLook(Coat::Oilskin, Hair::Tied, Color::Hex(0xFFC94A))},
         {"night-train", "conductor", conductor},
         {"night-train", "traveller", traveller},
     };
@@ -166,8 +151,25 @@ void AddFigure(AssetSet& assets, const Character& c) {
     assets.AddJson("assets/" + c.label + "/figures/" + c.name + ".prefab.json", root);
 }
 
+// A cut part: its picture and where it was in the full figure.
+struct CutPart {
+    Surface picture;
+    std::array<int, 4> rect;
+};
+
+// Puts parts back together where their rectangles say, in the order given (as the reader
+// stacks them by offset).
+Surface Assemble(const std::vector<const CutPart*>& parts) {
+    Surface out(FIGURE_WIDTH, FIGURE_HEIGHT);
+    for (const CutPart* part : parts) {
+        cairo_set_source_surface(out.cr(), part->picture.surface(), part->rect[0], part->rect[1]);
+        cairo_paint(out.cr());
+    }
+    return out;
+}
+
 // One `keeper_<part>_part` resource: the part's picture cut from the full figure.
-void AddPart(AssetSet& assets, const std::string& part, int offset, const Surface& layer) {
+CutPart AddPart(AssetSet& assets, const std::string& part, int offset, const Surface& layer) {
     const std::array<int, 4> rect = OpaqueBounds(layer);
     const std::string file = "images/parts/keeper_" + part + ".png";
     assets.AddPng("assets/harbor-light/" + file, Crop(layer, rect));
@@ -176,31 +178,38 @@ void AddPart(AssetSet& assets, const std::string& part, int offset, const Surfac
     root["components"].push_back(ImageComponent(file));
     root["components"].push_back(PartInfoComponent(offset, FIGURE_SIZE, rect));
     assets.AddJson("assets/harbor-light/parts/" + name + ".prefab.json", root);
+    return {Crop(layer, rect), rect};
 }
 
 void AddKeeperParts(AssetSet& assets) {
-    const Look base = Keeper(Coat::Oilskin, Hair::Tied);
-    AddPart(assets, "body", 0, Layer([&](Surface& s) {
-                DrawGroundShadow(s);
-                DrawBody(s.cr(), base);
-            }));
+    const Look base = KeeperLook(Coat::Oilskin, Hair::Tied);
+    const CutPart body = AddPart(assets, "body", 0, Layer([&](Surface& s) {
+        DrawGroundShadow(s);
+        DrawBody(s.cr(), base);
+    }));
+    std::vector<std::pair<std::string, CutPart>> coats, hairs;
     for (Coat coat : {Coat::Oilskin, Coat::Wool}) {
         const std::string name = coat == Coat::Oilskin ? "coat_oilskin" : "coat_wool";
-        AddPart(assets, name, 1, Layer([&](Surface& s) { DrawCoat(s.cr(), Keeper(coat, Hair::Tied)); }));
+        coats.emplace_back(name, AddPart(assets, name, 1, Layer([&](Surface& s) {
+            DrawCoat(s.cr(), KeeperLook(coat, Hair::Tied));
+        })));
     }
     for (Hair hair : {Hair::Tied, Hair::Loose}) {
         const std::string name = hair == Hair::Tied ? "hair_tied" : "hair_loose";
-        AddPart(assets, name, 2,
-                Layer([&](Surface& s) { DrawHairAndHat(s.cr(), Keeper(Coat::Wool, hair)); }));
+        hairs.emplace_back(name, AddPart(assets, name, 2, Layer([&](Surface& s) {
+            DrawHairAndHat(s.cr(), KeeperLook(Coat::Wool, hair));
+        })));
     }
     // The face part: no picture of its own, one child per emotion filling it.
     const std::array<int, 4> rect = FaceRect();
     Json root = BottomNode("keeper_face_part", {static_cast<double>(rect[2]), static_cast<double>(rect[3])});
     root["components"].push_back(PartInfoComponent(3, FIGURE_SIZE, rect));
     root["components"].push_back(EmotionPartOf(Emotions()));
+    std::vector<CutPart> faces;
     for (const std::string& emotion : Emotions()) {
         const std::string file = "images/parts/keeper_face_" + emotion + ".png";
-        assets.AddPng("assets/harbor-light/" + file, Crop(FaceLayer(base, emotion), rect));
+        faces.push_back({Crop(FaceLayer(base, emotion), rect), rect});
+        assets.AddPng("assets/harbor-light/" + file, faces.back().picture);
         Json face = FillNode("face_" + emotion);
         face["active"] = emotion == Emotions().front();
         face["components"].push_back(ImageComponent(file));
@@ -208,14 +217,13 @@ void AddKeeperParts(AssetSet& assets) {
     }
     assets.AddJson("assets/harbor-light/parts/keeper_face_part.prefab.json", root);
 
-    // How the parts combine, one figure per coat and hair.
-    for (Coat coat : {Coat::Oilskin, Coat::Wool}) {
-        for (Hair hair : {Hair::Tied, Hair::Loose}) {
-            const Look look = Keeper(coat, hair);
-            assets.AddToSheet("Keeper parts",
-                              std::string(coat == Coat::Oilskin ? "oilskin" : "wool") + ", " +
-                                  (hair == Hair::Tied ? "tied" : "loose"),
-                              Composite(FullBody(look), FaceLayer(look, "determined")));
+    // The parts put back together from their cut pictures, every coat with every hair style.
+    size_t face = 0;
+    for (const auto& [coatName, coat] : coats) {
+        for (const auto& [hairName, hair] : hairs) {
+            const CutPart& shown = faces[++face % faces.size()];
+            assets.AddToSheet("Keeper parts", coatName + ", " + hairName,
+                              Assemble({&body, &coat, &hair, &shown}));
         }
     }
 }
@@ -244,13 +252,13 @@ void AddOptions(AssetSet& assets) {
     }
     // Hair: head and shoulders of the keeper with each style.
     for (Hair hair : {Hair::Tied, Hair::Loose}) {
-        const Look look = Keeper(Coat::Wool, hair);
+        const Look look = KeeperLook(Coat::Wool, hair);
         AddOption(assets, hair == Hair::Tied ? "hair_tied" : "hair_loose",
                   Crop(Composite(FullBody(look), FaceLayer(look, "smile")), PORTRAIT));
     }
     // Coats on their own.
     for (Coat coat : {Coat::Oilskin, Coat::Wool}) {
-        const Surface layer = Layer([&](Surface& s) { DrawCoat(s.cr(), Keeper(coat, Hair::Tied)); });
+        const Surface layer = Layer([&](Surface& s) { DrawCoat(s.cr(), KeeperLook(coat, Hair::Tied)); });
         AddOption(assets, coat == Coat::Oilskin ? "coat_oilskin" : "coat_wool",
                   Crop(layer, OpaqueBounds(layer)));
     }

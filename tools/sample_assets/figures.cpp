@@ -66,6 +66,21 @@ void Button(cairo_t* cr, double x, double y, double r, Color color) {
 
 }  // namespace
 
+Look KeeperLook(Coat coat, Hair hair, std::optional<Color> lantern) {
+    Look look;
+    look.skin = Color::Hex(0xF1C7A5);
+    look.hairColor = Color::Hex(0x8A3B1E);
+    look.hair = hair;
+    look.coat = coat;
+    look.coatColor = coat == Coat::Oilskin ? Color::Hex(0xF2C230) : Color::Hex(0x8E3B46);
+    look.trousers = Color::Hex(0x3F4B5E);
+    look.boots = Color::Hex(0x3B2A20);
+    look.accent = Color::Hex(0x2A9D8F);
+    look.build = 0.92;
+    look.lanternLight = lantern;
+    return look;
+}
+
 const std::vector<std::string>& Emotions() {
     static const std::vector<std::string> EMOTIONS = {"neutral", "smile", "worried", "determined",
                                                       "afraid"};

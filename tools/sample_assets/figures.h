@@ -37,6 +37,9 @@ struct Look {
     std::optional<art::Color> lanternLight;  // a lantern in the right hand, glowing this colour
 };
 
+// The lighthouse keeper in one of her coats and hair styles.
+Look KeeperLook(Coat coat, Hair hair, std::optional<art::Color> lantern = std::nullopt);
+
 // The faces every figure has; the first is the default.
 const std::vector<std::string>& Emotions();
 

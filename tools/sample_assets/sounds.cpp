@@ -233,10 +233,41 @@ std::vector<float> SynthesiseSound(const std::string& name) {
     return out;
 }
 
+namespace {
+
+// The sound's waveform, its loop drawn twice so that the seam shows in the middle.
+art::Surface Waveform(const Samples& samples) {
+    constexpr int W = 720, H = 240;
+    art::Surface picture(W, H);
+    cairo_t* cr = picture.cr();
+    const size_t n = samples.size();
+    for (int x = 0; x < W; ++x) {
+        const size_t from = x * 2 * n / W, to = (x + 1) * 2 * n / W;
+        float low = 0, high = 0;
+        for (size_t i = from; i < to; ++i) {
+            low = std::min(low, samples[i % n]);
+            high = std::max(high, samples[i % n]);
+        }
+        cairo_rectangle(cr, x, H / 2.0 - high * H, 1, std::max(1.0, static_cast<double>(high - low) * H));
+    }
+    art::SetColor(cr, art::Color::Hex(0x7FD1C7));
+    cairo_fill(cr);
+    cairo_rectangle(cr, W / 2.0 - 1, 0, 2, H);
+    art::SetColor(cr, art::Color::Hex(0xF4B942, 0.7));
+    cairo_fill(cr);
+    return picture;
+}
+
+}  // namespace
+
 void AddSounds(AssetSet& assets) {
     for (const SoundDef& sound : SOUNDS) {
         const Samples samples = SynthesiseSound(sound.name);
         assets.AddFile(sound.path, art::EncodeOggVorbis(samples, SOUND_RATE, 0.1f));
+        assets.AddToSheet("Sounds (each loop twice, the seam in the middle)",
+                          std::string(sound.name) + " " +
+                              std::to_string(samples.size() / SOUND_RATE) + " s",
+                          Waveform(samples), true);
     }
 }
 
