@@ -19,6 +19,22 @@ void Title(Surface& s, const art::Fonts& fonts, const std::string& text, double 
     fonts.Draw(s.cr(), style, text, x, baseline, color);
 }
 
+// Darkens the top or bottom `fraction` of the picture towards its edge, for a title to sit on.
+void Scrim(Surface& s, bool top, double fraction, double strength = 0.6) {
+    cairo_t* cr = s.cr();
+    const double h = s.height() * fraction;
+    const double y0 = top ? 0 : s.height() - h;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, y0, s.width(), h);
+    const Color dark = Color::Hex(0x0A0814);
+    if (top) {
+        art::SetLinear(cr, 0, y0, 0, y0 + h, {{0, dark.WithAlpha(strength)}, {1, dark.WithAlpha(0)}});
+    } else {
+        art::SetLinear(cr, 0, y0, 0, y0 + h, {{0, dark.WithAlpha(0)}, {1, dark.WithAlpha(strength)}});
+    }
+    cairo_fill(cr);
+}
+
 Surface Cut(const Surface& scene, int x, int y, int w, int h, double scale) {
     const Surface cut = scene.Crop(x, y, w, h);
     return scale == 1 ? cut.Crop(0, 0, w, h) : cut.Scaled(static_cast<int>(w * scale), static_cast<int>(h * scale));
@@ -104,16 +120,20 @@ void AddMenuPictures(AssetSet& assets, const art::Fonts& fonts) {
     };
     for (const Novel& novel : novels) {
         Surface cover = Cut(DrawBackground(novel.coverScene), 0, 0, 960, 1280, 0.5);
-        Title(cover, fonts, novel.title, 46, 240, 110);
+        Scrim(cover, false, 0.4, 0.75);
+        Title(cover, fonts, novel.title, 48, 240, 580);
         add(std::string(novel.key) + "-cover.png", std::move(cover));
         Surface header = Cut(DrawBackground(novel.headerScene), 0, novel.headerTop, 960, 400, 1);
+        Scrim(header, true, 0.6, 0.5);
         Title(header, fonts, novel.title, 72, 480, 120);
         add(std::string(novel.key) + "-header.png", std::move(header));
         Surface loading = Cut(DrawBackground(novel.loadingScene), 120, 0, 720, 1280, 1);
+        Scrim(loading, true, 0.3, 0.55);
         Title(loading, fonts, novel.title, 64, 360, 200);
         add(std::string(novel.key) + "-loading.png", std::move(loading));
     }
     Surface loading = Cut(DrawBackground("sunrise"), 120, 0, 720, 1280, 1);
+    Scrim(loading, true, 0.35, 0.35);
     Title(loading, fonts, "Folio", 110, 360, 260);
     Title(loading, fonts, "stories to read", 40, 360, 330);
     add("loading.png", std::move(loading));
