@@ -227,6 +227,32 @@ TEST(ChapterAssetsTest, PacksAreTheSameBytesOnEveryStart) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ChapterAssetsTest, TheSampleIsPackedWithEveryChapterCatalog) {
+    const char* source = std::getenv("FOLIO_SOURCE_DIR");
+    const auto sample = std::filesystem::path(source ? source : ".") / "content" / "sample";
+    const GameServer::Content content = GameServer::LoadContent(sample);
+    const GameServer::ChapterAssets assets(content);
+    for (const auto& novel : content.novels) {
+        for (const auto& chapter : novel.chapters) {
+            const std::string folder =
+                GameServer::ChapterAssetPath(novel.key, chapter.number) + "/1/Android/";
+            const GameServer::ServedAsset* catalog = assets.Find(folder + "catalog.json");
+            ASSERT_NE(catalog, nullptr) << folder;
+            const Json parsed = Json::parse(*catalog->bytes);
+            ASSERT_EQ(parsed["packs"].size(), 2u) << folder;
+            EXPECT_EQ(parsed["packs"][0]["label"], novel.key);
+            for (const Json& pack : parsed["packs"]) {
+                const GameServer::ServedAsset* bytes = assets.Find(folder + pack["file"].get<std::string>());
+                ASSERT_NE(bytes, nullptr);
+                EXPECT_EQ(pack["size"], bytes->bytes->size());
+                ReadZip(*bytes->bytes);
+            }
+        }
+    }
+    const std::string storm = *assets.Find("assets/harbor-light/2/1/Android/catalog.json")->bytes;
+    EXPECT_NE(storm.find(R"("address":"harbor-light/backgrounds/storm")"), std::string::npos);
+}
+
 struct Refusal {
     const char* what;
     std::map<std::string, std::string> files;

@@ -163,9 +163,7 @@ TEST(ContentLint, ChosenTablesAndRefusedInput) {
 
 TEST(ContentLint, TheSampleFolderPassesAndAMissingBackgroundIsNamed) {
     const fs::path sample = "content/sample";
-    if (!fs::exists(sample / "assets")) {
-        GTEST_SKIP() << "the sample's assets are not drawn yet";
-    }
+    ASSERT_TRUE(fs::is_directory(sample / "assets"));
     for (const ContentFinding& finding : LintContentFolder(sample, {})) {
         ADD_FAILURE() << finding.file << ":" << finding.finding.line << ": "
                       << finding.finding.message;
