@@ -113,7 +113,7 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
 
-    // Holds the account's row until the transaction ends: requests of one account that
+    // Holds the account's lock until the transaction ends: requests of one account that
     // reach the database at the same moment (in any process) run one after the other.
     virtual void LockAccount(int64_t uid) = 0;
 

@@ -18,6 +18,8 @@ namespace {
 
 // Any advisory-lock key of our own: it keeps two servers from upgrading the schema at once.
 constexpr int64_t SCHEMA_LOCK_KEY = 0x466f6c696f;  // "Folio"
+// The first half of the two-part advisory-lock keys of accounts.
+constexpr int64_t ACCOUNT_LOCK_SPACE = 0x466f;
 
 // "?" placeholders become "$1", "$2", ...; quoted text is left alone.
 std::string NumberPlaceholders(std::string_view sql, int& count) {
@@ -176,9 +178,12 @@ public:
         }
     }
 
+    // A transaction-scoped advisory lock rather than a row lock: it writes nothing, so a
+    // request that only reads commits without waiting for the log to reach the disk. Two
+    // accounts that share a key (past 2^31 accounts) only wait for each other.
     void LockAccount(int64_t uid) override {
-        Statement lock = Prepare("SELECT 1 FROM accounts WHERE uid = ? FOR UPDATE");
-        lock.Bind(1, uid);
+        Statement lock = Prepare("SELECT pg_advisory_xact_lock(?, ?)");
+        lock.Bind(1, ACCOUNT_LOCK_SPACE).Bind(2, uid & 0x7fffffff);
         lock.Run();
     }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The PostgreSQL back end on libpq: a pool of connections, each with its statements prepared
-// on first use. Transactions run at READ COMMITTED; the rows a request reads to write are
-// locked (SELECT ... FOR UPDATE), so servers in several processes on one database take
-// turns on an account instead of overwriting each other.
+// on first use. Transactions run at READ COMMITTED; a request holds its account's lock (an
+// advisory lock kept to the end of the transaction) before it reads what it will write, so
+// servers in several processes on one database take turns on an account instead of
+// overwriting each other, and each statement after the lock sees what the previous holder
+// committed.
 
 #include <memory>
 #include <string>

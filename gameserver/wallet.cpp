@@ -29,10 +29,11 @@ int64_t InfiniteKeysEnd(RequestContext& context, int64_t uid) {
 }  // namespace
 
 Wallet LoadWallet(RequestContext& context, int64_t uid) {
-    // The row stays locked to the end of the request: the wallet is read to be written.
-    Statement query = context.db().Prepare(
-        Sql("SELECT gems, keys, key_anchor FROM accounts WHERE uid = ?",
-            "SELECT gems, keys, key_anchor FROM accounts WHERE uid = ? FOR UPDATE"));
+    // Read to be written: the account stays locked to the end of the request (requests
+    // without a signed-in user reach here unlocked).
+    context.db().LockAccount(uid);
+    Statement query =
+        context.db().Prepare("SELECT gems, keys, key_anchor FROM accounts WHERE uid = ?");
     query.Bind(1, uid);
     if (!query.Step()) {
         throw RequestError(ErrorCode::Server, "The account is missing");
