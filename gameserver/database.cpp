@@ -6,7 +6,9 @@
 
 namespace folio::GameServer {
 
-Transaction::Transaction(Database& db) : db_(db) { db_.Begin(); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.Begin();
+}
 
 Transaction::~Transaction() {
     if (!done_) {
@@ -24,8 +26,8 @@ void Transaction::Commit() {
 }
 
 bool IsPostgresLocation(std::string_view location) {
-    for (const std::string_view prefix : {"postgresql://", "postgres://", "host=", "dbname=",
-                                          "user=", "port="}) {
+    for (const std::string_view prefix :
+         {"postgresql://", "postgres://", "host=", "dbname=", "user=", "port="}) {
         if (location.substr(0, prefix.size()) == prefix) {
             return true;
         }

@@ -60,7 +60,8 @@ class PgConnection;
 class PgStatement final : public StatementImpl {
 public:
     PgStatement(PgConnection& connection, std::string name, int parameterCount)
-        : connection_(connection), name_(std::move(name)),
+        : connection_(connection),
+          name_(std::move(name)),
           values_(static_cast<size_t>(parameterCount)) {}
     ~PgStatement() override { PQclear(result_); }
     PgStatement(const PgStatement&) = delete;
@@ -85,12 +86,9 @@ public:
         return value;
     }
     std::string Text(int column) const override {
-        return std::string(Value(column),
-                           static_cast<size_t>(PQgetlength(result_, row_, column)));
+        return std::string(Value(column), static_cast<size_t>(PQgetlength(result_, row_, column)));
     }
-    bool IsNull(int column) const override {
-        return PQgetisnull(result_, row_, column) != 0;
-    }
+    bool IsNull(int column) const override { return PQgetisnull(result_, row_, column) != 0; }
 
 private:
     std::optional<std::string>& Slot(int index) {
@@ -130,7 +128,8 @@ public:
             conn_ = nullptr;
             throw DatabaseError("Cannot connect to the database " + described + ": " + reason);
         }
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
     }
     ~PgConnection() override { PQfinish(conn_); }
     PgConnection(const PgConnection&) = delete;
@@ -206,7 +205,8 @@ public:
     bool Usable() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
     // Runs a prepared statement; the result is the caller's.
-    PGresult* Execute(const std::string& name, const std::vector<std::optional<std::string>>& values) {
+    PGresult* Execute(const std::string& name,
+                      const std::vector<std::optional<std::string>>& values) {
         std::vector<const char*> pointers;
         pointers.reserve(values.size());
         for (const auto& value : values) {
@@ -279,8 +279,10 @@ bool PgStatement::Step() {
 class PgStorage final : public Storage {
 public:
     PgStorage(std::string location, int maxConnections)
-        : location_(std::move(location)), described_(RedactLocation(location_)),
-          password_(PasswordOf(location_)), max_(std::max(1, maxConnections)) {
+        : location_(std::move(location)),
+          described_(RedactLocation(location_)),
+          password_(PasswordOf(location_)),
+          max_(std::max(1, maxConnections)) {
         idle_.push_back(Connect());
         open_ = 1;
     }
@@ -305,9 +307,8 @@ public:
                 throw;
             }
         }
-        return Lease(std::move(db), [this](std::unique_ptr<Database> back) {
-            GiveBack(std::move(back));
-        });
+        return Lease(std::move(db),
+                     [this](std::unique_ptr<Database> back) { GiveBack(std::move(back)); });
     }
 
     std::string Describe() const override { return described_; }

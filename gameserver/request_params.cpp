@@ -10,13 +10,17 @@ namespace {
 
 constexpr int MAX_JSON_DEPTH = 32;
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, and no NUL (which
+// no text of the reader holds and a database may cut the text at).
 bool IsUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         size_t length = 0;
         char32_t cp = 0;
+        if (c == 0) {
+            return false;
+        }
         if (c < 0x80) {
             ++i;
             continue;

@@ -87,13 +87,13 @@ public:
         // journal files the same mode.
         std::error_code ignored;
         if (path != ":memory:") {
-            std::filesystem::permissions(path,
-                                         std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_write,
-                                         ignored);
+            std::filesystem::permissions(
+                path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                ignored);
         }
-        ExecuteScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                      "PRAGMA foreign_keys = ON;");
+        ExecuteScript(
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+            "PRAGMA foreign_keys = ON;");
     }
     ~SqliteDatabase() override { sqlite3_close(db_); }
     SqliteDatabase(const SqliteDatabase&) = delete;

@@ -17,6 +17,8 @@ TEST_F(HttpSurfaceTest, EndpointFailuresAreEnvelopesWithCodesTheClientCanShow) {
         {"/novels/request.php?request=nope&version=0.1.0", 1},                 // unknown request
         {"/novels/request.php?request=userinfo&request=auth&version=0.1.0", 2},  // twice
         {"/novels/request.php?request=%FF%FE&version=0.1.0", 2},               // not UTF-8
+        {"/novels/request.php?request=error&version=0.1.0&type=a%00b&message=m&parameters=%7B%7D",
+         2},                                                                    // a NUL
         {"/novels/request.php?request=userinfo&version=0.1.0&user=" + std::string(9000, 'x'), 2},
     };
     for (const auto& [target, code] : targets) {

@@ -60,16 +60,20 @@ protected:
         results["buy"] = Buy(user)["success"];
         next();
         results["buy_resend"] = Buy(user)["success"];
-        const Json save = With(user, {{"novel", "a"}, {"page", 3}, {"time", 30}, {"load_time", 2},
+        const Json save = With(user, {{"novel", "a"},
+                                      {"page", 3},
+                                      {"time", 30},
+                                      {"load_time", 2},
                                       {"data", R"({"name":"Mara"})"},
                                       {"save_version", std::to_string(version)}});
         next();
         results["save"] = Ok("save", save);
         next();
         results["save_resend"] = Ok("save", save);
-        const Json complete =
-            With(user, {{"novel", "a"}, {"time", 40}, {"data", R"({"name":"Mara"})"},
-                        {"save_version", std::to_string(version + 1)}});
+        const Json complete = With(user, {{"novel", "a"},
+                                          {"time", 40},
+                                          {"data", R"({"name":"Mara"})"},
+                                          {"save_version", std::to_string(version + 1)}});
         next();
         results["complete"] = Ok("complete", complete);
         next();
@@ -106,7 +110,8 @@ TEST_F(MultiProcessTest, TheSameRequestAtBothProcessesAtOnceCountsOnce) {
         // The purchase and the claim, each once to each process, all four released together:
         // a write lost between any two of them shows in the gems.
         const std::pair<std::string, Json> requests[] = {
-            {"buy_variant", With(user, {{"novel", "a"}, {"variant", "hat"}, {"page", 5}, {"type", "V"}})},
+            {"buy_variant",
+             With(user, {{"novel", "a"}, {"variant", "hat"}, {"page", 5}, {"type", "V"}})},
             {"dailyreward_apply", With(user)},
         };
         std::latch start(4);

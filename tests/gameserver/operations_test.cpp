@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* PASSWORD = "s3cret-Pw";
 // Nothing listens on port 1: the connection is refused at once.
-const std::string UNREACHABLE = std::string("postgresql://folio:") + PASSWORD + "@127.0.0.1:1/folio";
+const std::string UNREACHABLE =
+    std::string("postgresql://folio:") + PASSWORD + "@127.0.0.1:1/folio";
 
 std::string RunProgram(const std::string& command, int& status) {
     std::string output;
@@ -34,11 +35,13 @@ std::string RunProgram(const std::string& command, int& status) {
 
 TEST(DatabaseLocationTest, PasswordsAreRedacted) {
     const std::pair<const char*, const char*> cases[] = {
-        {"postgresql://folio:pw@db.example:5432/folio", "postgresql://folio:***@db.example:5432/folio"},
+        {"postgresql://folio:pw@db.example:5432/folio",
+         "postgresql://folio:***@db.example:5432/folio"},
         {"postgres://folio@db.example/folio", "postgres://folio@db.example/folio"},
         {"postgresql://db.example/folio?user=f&password=pw&sslmode=require",
          "postgresql://db.example/folio?user=f&password=***&sslmode=require"},
-        {"host=db.example password='p w' dbname=folio", "host=db.example password=*** dbname=folio"},
+        {"host=db.example password='p w' dbname=folio",
+         "host=db.example password=*** dbname=folio"},
         {"/var/lib/folio/server.db", "/var/lib/folio/server.db"},
     };
     for (const auto& [location, shown] : cases) {
@@ -74,8 +77,8 @@ TEST(DatabaseLocationTest, AnUnreachableDatabaseStopsTheStartWithoutThePassword)
         EXPECT_NE(output.find("Cannot connect to the database"), std::string::npos) << output;
         EXPECT_EQ(output.find(PASSWORD), std::string::npos) << output;
     }
-    const std::string help = RunProgram("FOLIO_DB_URL=" + UNREACHABLE + " " + program + " --help",
-                                        status);
+    const std::string help =
+        RunProgram("FOLIO_DB_URL=" + UNREACHABLE + " " + program + " --help", status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(help.find("FOLIO_DB_URL"), std::string::npos);
     EXPECT_EQ(help.find(PASSWORD), std::string::npos) << help;
@@ -187,7 +190,8 @@ TEST_F(OperationsTest, SigtermAnswersTheRequestsInFlightBeforeExiting) {
         GTEST_SKIP() << "needs PostgreSQL to see a request waiting inside the server";
     }
     const Json user = SignIn(1);
-    ServerProcess process({"--content", (dir / "content").string(), "--db", dbLocation, "--port", "0"});
+    ServerProcess process(
+        {"--content", (dir / "content").string(), "--db", dbLocation, "--port", "0"});
     ASSERT_NE(process.port(), 0) << process.firstLine();
     // The test holds the account's row, so the request waits inside the server for it.
     const auto storage = GameServer::OpenStorage({dbLocation, 2});
@@ -196,8 +200,9 @@ TEST_F(OperationsTest, SigtermAnswersTheRequestsInFlightBeforeExiting) {
     holder->LockAccount(std::stoll(user["uid"].get<std::string>()));
     auto answer = std::async(std::launch::async, [&] {
         httplib::Client client("127.0.0.1", process.port());
-        auto result = client.Get(Server::BuildRequestUrl("/novels/request.php", "0.1.0",
-                                                         "userinfo", With(user)).c_str());
+        auto result = client.Get(
+            Server::BuildRequestUrl("/novels/request.php", "0.1.0", "userinfo", With(user))
+                .c_str());
         return result ? Json::parse(result->body) : Json();
     });
     GameServer::Lease watcher = storage->Acquire();

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,8 +29,7 @@ namespace {
 std::optional<std::filesystem::path> ServerBinaries() {
     std::error_code error;
     std::vector<std::filesystem::path> found;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
         if (std::filesystem::exists(entry.path() / "bin" / "initdb") &&
             std::filesystem::exists(entry.path() / "bin" / "pg_ctl")) {
             found.push_back(entry.path() / "bin");
@@ -63,7 +62,8 @@ int FreePort() {
 
 // Runs a program (as `user` when the tests run as root: PostgreSQL refuses to run as root),
 // its output going to `log`; returns its exit status.
-int Run(const std::vector<std::string>& argv, const passwd* user, const std::filesystem::path& log) {
+int Run(const std::vector<std::string>& argv, const passwd* user,
+        const std::filesystem::path& log) {
     std::vector<char*> args;
     for (const auto& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -108,8 +108,8 @@ public:
         }
         const auto data = dir_ / "data";
         const auto log = dir_ / "log";
-        if (Run({(bin_ / "initdb").string(), "-D", data.string(), "-U", "postgres", "-A",
-                 "trust", "-E", "UTF8", "--locale=C", "-N"},
+        if (Run({(bin_ / "initdb").string(), "-D", data.string(), "-U", "postgres", "-A", "trust",
+                 "-E", "UTF8", "--locale=C", "-N"},
                 user, dir_ / "initdb.log") != 0) {
             reason = "initdb failed; see " + (dir_ / "initdb.log").string();
             return;
@@ -137,8 +137,8 @@ public:
     ~Cluster() {
         if (!dir_.empty()) {
             if (started_) {
-                Run({(bin_ / "pg_ctl").string(), "-D", (dir_ / "data").string(), "-m",
-                     "immediate", "-w", "stop"},
+                Run({(bin_ / "pg_ctl").string(), "-D", (dir_ / "data").string(), "-m", "immediate",
+                     "-w", "stop"},
                     user_, dir_ / "pg_ctl.log");
             }
             std::filesystem::remove_all(dir_);
@@ -219,6 +219,8 @@ TestDatabase NewTestDatabase(const std::filesystem::path& dir) {
     return {(dir / "server.db").string(), ""};
 }
 
-void PostgresAdmin(const std::string& sql) { TheCluster().Admin(sql); }
+void PostgresAdmin(const std::string& sql) {
+    TheCluster().Admin(sql);
+}
 
 }  // namespace folio::testing

@@ -13,7 +13,7 @@ namespace folio::testing {
 bool TestsUsePostgres();
 
 struct TestDatabase {
-    std::string location;  // an SQLite file or a PostgreSQL URL
+    std::string location;    // an SQLite file or a PostgreSQL URL
     std::string skipReason;  // set when the database cannot be had
 };
 
