@@ -36,6 +36,7 @@ struct Sprite {
 
 // Simple stretches the picture over the rectangle; Filled shows a share of it; Sliced keeps
 // the corners at their size, stretches the edges along one axis and the centre both ways.
+// A picture with a border filled from the left is drawn sliced in the filled share.
 enum class ImageType { Simple, Filled, Sliced };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 

@@ -1,5 +1,6 @@
 #include "server/request_url.h"
 
+#include "platform/device/device_info.h"
 #include "platform/http/url_escape.h"
 
 namespace folio::Server {
@@ -24,9 +25,9 @@ std::string BuildRequestUrl(std::string_view requestUri, std::string_view versio
     url.push_back('&');
     AppendPair(url, "version", version);
     url.push_back('&');
-    AppendPair(url, "devplatform", "android");
+    AppendPair(url, "devplatform", Platform::DEVICE_PLATFORM);
     url.push_back('&');
-    AppendPair(url, "apptarget", "googleplay");
+    AppendPair(url, "apptarget", Platform::APP_TARGET);
     if (!parameters.is_object()) {
         return url;
     }

@@ -1,5 +1,7 @@
 #include "platform/device/device_info.h"
 
+#include "platform/sdl/services.h"
+
 #include <sys/utsname.h>
 
 #include <cmath>
@@ -27,6 +29,24 @@ float DiagonalInches(const ScreenMetrics& screen) {
     const double width = screen.width / static_cast<double>(screen.dpi);
     const double height = screen.height / static_cast<double>(screen.dpi);
     return static_cast<float>(std::sqrt(width * width + height * height));
+}
+
+TextureFormat GetSupportedTextureFormat(bool alpha, TextureSupport support) {
+    if (alpha) {
+        return support.etc2Rgba8 ? TextureFormat::ETC2_RGBA8 : TextureFormat::RGBA32;
+    }
+    if (support.etc2Rgb) {
+        return TextureFormat::ETC2_RGB;
+    }
+    return support.etc1Rgb ? TextureFormat::ETC_RGB4 : TextureFormat::RGBA32;
+}
+
+int32_t GetKeyboardHeight(const IScreenKeyboard* keyboard, bool /*includeInput*/) {
+    if (keyboard == nullptr || !keyboard->visible()) {
+        return 0;
+    }
+    // A desktop keyboard has no input line of its own above the keys: both answers agree.
+    return static_cast<int32_t>(std::lround(keyboard->height()));
 }
 
 DeviceInfo::DeviceInfo(Sources sources) : sources_(std::move(sources)) {}

@@ -6,11 +6,38 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/clock.h"
 #include "platform/device/culture_info.h"
 
 namespace folio::Platform {
+
+class IScreenKeyboard;
+
+// The build's identity towards the game server and the content store.
+// Folder of the content catalog.
+inline constexpr std::string_view BUILD_TARGET = "Android";
+// Version of the packed content: a catalog folder and the stored asset-version check.
+inline constexpr int32_t ASSET_VERSION = 1;
+// The "devplatform" and "apptarget" values of every server request.
+inline constexpr std::string_view DEVICE_PLATFORM = "android";
+inline constexpr std::string_view APP_TARGET = "googleplay";
+
+enum class TextureFormat { RGBA32, ETC2_RGBA8, ETC2_RGB, ETC_RGB4 };
+// The compressed formats the renderer takes. SDL's renderers take none of them, so on
+// desktop every answer is RGBA32.
+struct TextureSupport {
+    bool etc2Rgba8 = false;
+    bool etc2Rgb = false;
+    bool etc1Rgb = false;
+};
+// The format to decode downloaded pictures into, with or without an alpha channel.
+TextureFormat GetSupportedTextureFormat(bool alpha, TextureSupport support = {});
+
+// Pixels of the screen the on-screen keyboard covers, with the height of its text input
+// line when `includeInput` (desktop keyboards have none); 0 without a keyboard.
+int32_t GetKeyboardHeight(const IScreenKeyboard* keyboard, bool includeInput);
 
 struct ScreenMetrics {
     int32_t width = 720;

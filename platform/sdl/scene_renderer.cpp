@@ -408,9 +408,20 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
     }
     ++stats_.images;
 
-    if (image.type == Engine::ImageType::Sliced && texture != nullptr &&
+    // A sliced picture, or one filled from the left: then the sliced picture in the filled share
+    // (a progress bar keeps its rounded ends).
+    const bool slicedFill = image.type == Engine::ImageType::Filled &&
+                            image.fillMethod == Engine::FillMethod::Horizontal;
+    if ((image.type == Engine::ImageType::Sliced || slicedFill) && texture != nullptr &&
         Engine::ClampedBorder(*sprite) != Engine::SpriteBorder{}) {
-        DrawSliced(image, *texture, toWorld, c);
+        Rect shown = image.rectTransform().rect();
+        if (slicedFill) {
+            shown.size.x *= image.fillAmount();
+            if (shown.size.x <= 0) {
+                return;
+            }
+        }
+        DrawSliced(image, *texture, toWorld, c, shown);
         return;
     }
 
@@ -622,8 +633,7 @@ SDL_Texture* SceneRenderer::SlicedFor(const Engine::Image& image, const Texture&
 }
 
 void SceneRenderer::DrawSliced(const Engine::Image& image, const Texture& texture,
-                               const Affine& toWorld, SDL_Color c) {
-    const Rect local = image.rectTransform().rect();
+                               const Affine& toWorld, SDL_Color c, const Rect& local) {
     if (local.size.x <= 0 || local.size.y <= 0) {
         return;
     }

@@ -116,7 +116,7 @@ private:
     // The nine pieces of a sliced picture; the software renderer draws them once per drawn
     // size into a copy and then blends only that.
     void DrawSliced(const Engine::Image& image, const Texture& texture,
-                    const Engine::Affine& toWorld, SDL_Color c);
+                    const Engine::Affine& toWorld, SDL_Color c, const Engine::Rect& local);
     SDL_Texture* SlicedFor(const Engine::Image& image, const Texture& texture,
                            const Engine::Rect& local, int width, int height, int leftPixels,
                            int bottomPixels);
