@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <source_location>
+#include <string>
 #include <string_view>
 
 namespace folio {
@@ -14,21 +16,38 @@ enum class LogLevel : int32_t { Info = 0, Warning = 1, Error = 2, Exception = 3 
 
 std::string_view LogLevelName(LogLevel level);
 
+// One line as the listeners that want its origin see it.
+struct LogEntry {
+    LogLevel level = LogLevel::Info;
+    std::string_view message;
+    // Where it was logged.
+    std::source_location where;
+    // The exception's type name for an uncaught failure; empty otherwise.
+    std::string_view exceptionType;
+};
+
+// "ui/shutter.cpp:42 in Open": the last two parts of the file's path, the line, the function.
+std::string DescribeLocation(const std::source_location& where);
+
 class Log {
 public:
     using Listener = std::function<void(LogLevel, std::string_view message)>;
+    using EntryListener = std::function<void(const LogEntry& entry)>;
     using Handle = uint64_t;
 
-    static void Info(std::string_view message);
-    static void Warning(std::string_view message);
-    static void Error(std::string_view message);
+    static void Info(std::string_view message, std::source_location where = std::source_location::current());
+    static void Warning(std::string_view message, std::source_location where = std::source_location::current());
+    static void Error(std::string_view message, std::source_location where = std::source_location::current());
     // An uncaught failure: the message is the exception's own text.
-    static void Exception(const std::exception& e);
-    static void Exception(std::exception_ptr e);
+    static void Exception(const std::exception& e, std::source_location where = std::source_location::current());
+    static void Exception(std::exception_ptr e, std::source_location where = std::source_location::current());
 
-    static void Write(LogLevel level, std::string_view message);
+    static void Write(LogLevel level, std::string_view message,
+                      std::source_location where = std::source_location::current());
+    static void Write(const LogEntry& entry);
 
     static Handle AddListener(Listener listener);
+    static Handle AddEntryListener(EntryListener listener);
     // Removes exactly the listener added under `handle`; unknown handles are ignored.
     static void RemoveListener(Handle handle);
 };

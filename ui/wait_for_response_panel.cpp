@@ -32,6 +32,7 @@ void WaitForResponsePanel::OnEnable() {
         return;
     }
     subscribedTo_ = waitForResponse;
+    subscribedAlive_ = waitForResponse->IndicatorAlive();
     std::weak_ptr<const void> alive = LivenessToken();
     subscription_ = waitForResponse->onStateChanged().Add([this, alive](bool isShowed, const std::string& info) {
         if (!alive.expired()) {
@@ -41,10 +42,10 @@ void WaitForResponsePanel::OnEnable() {
 }
 
 void WaitForResponsePanel::OnDisable() {
-    if (subscribedTo_ != nullptr) {
+    if (subscribedTo_ != nullptr && !subscribedAlive_.expired()) {
         subscribedTo_->onStateChanged().Remove(subscription_);
-        subscribedTo_ = nullptr;
     }
+    subscribedTo_ = nullptr;
 }
 
 void WaitForResponsePanel::UpdateState(bool isShowed, const std::string& info) {

@@ -42,6 +42,7 @@ protected:
 private:
     folio::EventHandle subscription_ = 0;
     IWaitIndicator* subscribedTo_ = nullptr;
+    std::weak_ptr<const void> subscribedAlive_;
 };
 
 // Builds the panel over the whole of `parent`, listening to `indicator`.

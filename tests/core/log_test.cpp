@@ -51,3 +51,32 @@ TEST(Log, SafeFromManyThreads) {
 
 }  // namespace
 }  // namespace folio
+
+namespace folio {
+namespace {
+
+class CustomFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+TEST(Log, EntryListenersSeeWhereALineWasLoggedAndTheExceptionsType) {
+    std::vector<std::string> seen;
+    const Log::Handle handle = Log::AddEntryListener([&](const LogEntry& e) {
+        seen.push_back(std::string(LogLevelName(e.level)) + "|" + std::string(e.message) + "|" +
+                       DescribeLocation(e.where) + "|" + std::string(e.exceptionType));
+    });
+    const int line = __LINE__ + 1;
+    Log::Error("bad");
+    Log::Exception(std::make_exception_ptr(CustomFailure("boom")));
+    Log::RemoveListener(handle);
+    ASSERT_EQ(seen.size(), 2u);
+    const std::string where = "core/log_test.cpp:" + std::to_string(line);
+    EXPECT_TRUE(seen[0].starts_with("ERROR|bad|" + where + " in ")) << seen[0];
+    EXPECT_TRUE(seen[0].ends_with("|")) << seen[0];
+    EXPECT_TRUE(seen[1].starts_with("EXCEPTION|boom|core/log_test.cpp:" + std::to_string(line + 1))) << seen[1];
+    EXPECT_TRUE(seen[1].ends_with("|folio::(anonymous namespace)::CustomFailure")) << seen[1];
+}
+
+}  // namespace
+}  // namespace folio
