@@ -19,6 +19,8 @@ public:
     // The attribution tracker's instance id; none when it has none. May throw: callers
     // ignore any failure.
     virtual std::optional<std::string> TrackerInstanceId() = 0;
+    // The crash reports name this user (the decimal user id).
+    virtual void SetCrashReportUserId(std::string_view uid) = 0;
 };
 
 }  // namespace folio::Platform

@@ -83,8 +83,10 @@ public:
         }
         return trackerId;
     }
+    void SetCrashReportUserId(std::string_view uid) override { crashReportUserIds.emplace_back(uid); }
 
     std::vector<int32_t> registered;
+    std::vector<std::string> crashReportUserIds;
     std::vector<std::pair<int32_t, std::string>> authenticated;
     std::optional<std::string> trackerId;
     bool trackerFails = false;
