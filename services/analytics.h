@@ -40,6 +40,7 @@ public:
     void UserRegistered(int32_t uid) override;
     void UserAuthenticated(int32_t uid, std::string_view service) override;
     std::optional<std::string> TrackerInstanceId() override;
+    void SetCrashReportUserId(std::string_view uid) override { service_.SetCrashReportUserId(uid); }
 
     void LogSimpleEvent(std::string_view eventName);
     void LogSimpleEvent(std::string_view eventName, std::string_view paramName, std::string_view paramValue);
