@@ -305,7 +305,16 @@ void ReaderUI::OnBackEnd() {
     currentView_->OnStateUpdated(ViewBehaviour::ShowState::BackgroundPlayed);
 }
 
+void ReaderUI::PostWait(PlayerWait wait) {
+    wait.serial = ++waitSerial_;
+    if (wait.view.empty() && currentView_ != nullptr) {
+        wait.view = std::string(currentView_->viewKey());
+    }
+    waiting_ = std::move(wait);
+}
+
 void ReaderUI::NextPage() {
+    waiting_.reset();
     if (currentView_ != nullptr) {
         currentView_->onPageReaded = nullptr;
     }
@@ -360,6 +369,7 @@ void ReaderUI::Hide(bool clearAliases) {
     StopRoutine(prepareRoutine_);
     nextView_ = nullptr;
     pageShown_ = false;
+    waiting_.reset();
     if (clearAliases) {
         aliases_.clear();
     }

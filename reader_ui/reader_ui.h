@@ -18,6 +18,7 @@
 #include "engine/component.h"
 #include "reader_ui/alias_builder.h"
 #include "reader_ui/background_parts.h"
+#include "reader_ui/player_wait.h"
 #include "reader_ui/view_behaviour.h"
 #include "story/reader.h"
 #include "story/use_variant_result.h"
@@ -82,6 +83,11 @@ public:
         reader->FilterVariants(page, outList);
     }
 
+    // The page on screen waits for the player (posted by its window), or nothing does.
+    const std::optional<PlayerWait>& waiting() const { return waiting_; }
+    void PostWait(PlayerWait wait);
+    void ClearWait() { waiting_.reset(); }
+
     void ParseAliasBuilders(std::string_view aliasBuilders);
     void HandleParamChanged(std::string_view key, const Value& value);
     void HandleParam(std::string_view key);
@@ -118,6 +124,8 @@ private:
     bool allProcessesEnd_ = false;
     bool pageShown_ = false;
     std::set<std::string, std::less<>> unknownViews_;
+    std::optional<PlayerWait> waiting_;
+    uint64_t waitSerial_ = 0;
 };
 
 }  // namespace folio::Reader::UI

@@ -1,0 +1,66 @@
+#pragma once
+// The reading half of autoplay: it plays the chapter as a person would. When the page on
+// screen waits (the coordinator's posted wait), it writes the "page" line (after taking the
+// screenshot), then acts through the same pointer input a person uses: a tap at the centre of
+// the window, or a press on the field, typed text and a press on Ok. 60 s of frame time without
+// a new line ends the run as stuck.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/autoplay/autoplay_output.h"
+#include "reader_ui/player_wait.h"
+
+namespace folio::Engine {
+class PointerInput;
+class RectTransform;
+}  // namespace folio::Engine
+namespace folio::Reader::UI {
+class ReaderUI;
+}
+
+namespace folio::App {
+
+class ReadingAutoplay {
+public:
+    static constexpr float STUCK_SECONDS = 60;
+    static constexpr const char* DEFAULT_ANSWER = "Reader";
+
+    struct Options {
+        std::string novel;
+        int32_t chapter = 1;
+        // Writes a screenshot and gives its path; none when screenshots are off or it failed.
+        std::function<std::optional<std::string>(const std::string& name)> screenshot;
+    };
+
+    ReadingAutoplay(Reader::UI::ReaderUI& readerUI, Engine::PointerInput& pointers,
+                    AutoplayOutput& output, Options options);
+
+    // Once a frame, after the frame has run.
+    void Update(float dt);
+    // The run is stuck: the "error" line was written.
+    bool stuck() const { return stuck_; }
+    // Restarts the stuck timer (a line written elsewhere counts as progress).
+    void NoteProgress() { sinceLine_ = 0; }
+
+private:
+    void Act(const Reader::UI::PlayerWait& wait);
+    void Click(const Engine::RectTransform& control);
+
+    Reader::UI::ReaderUI* readerUI_;
+    Engine::PointerInput* pointers_;
+    AutoplayOutput* output_;
+    Options options_;
+    uint64_t seenSerial_ = 0;
+    uint64_t handledSerial_ = 0;
+    // A field answer given, not yet seen accepted.
+    std::optional<std::pair<int32_t, std::string>> typing_;
+    int fieldStep_ = 0;
+    int32_t lastPage_ = 0;
+    float sinceLine_ = 0;
+    int64_t linesSeen_ = 0;
+    bool stuck_ = false;
+};
+
+}  // namespace folio::App

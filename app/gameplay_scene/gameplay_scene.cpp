@@ -1,0 +1,81 @@
+#include "app/gameplay_scene/gameplay_scene.h"
+
+#include "app/gameplay_scene/reader_windows.h"
+#include "engine/canvas.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "reader_ui/input_window.h"
+#include "reader_ui/main_view.h"
+#include "reader_ui/prompt_ui.h"
+#include "reader_ui/reader_ui.h"
+#include "reader_ui/text_window.h"
+#include "story/controller/reader_handler.h"
+#include "ui/build.h"
+#include "ui/dialogue_window.h"
+#include "ui/skin.h"
+#include "ui/theme.h"
+
+namespace folio::App {
+
+void DialogMessage::Show(std::string text, std::string buttonText, std::function<void()> onClosed) {
+    dialog_->Show(text, buttonText, [onClosed = std::move(onClosed)](UI::DialogueWindow::Result) {
+        if (onClosed) {
+            onClosed();
+        }
+    });
+}
+
+GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& options) {
+    static const UI::Skin plainSkin;
+    const UI::Skin& skin = options.skin != nullptr ? *options.skin : plainSkin;
+
+    Engine::SceneObject& root = scene.CreateObject("Gameplay");
+    root.AddComponent<Engine::CanvasScaler>();
+    auto& parts = root.AddComponent<GameplayScene>();
+    parts.canvas = &root.AddComponent<Engine::Canvas>();
+
+    parts.background = &UI::Build::Stretch(root, "Background");
+    UI::Build::Paint(*parts.background, UI::Theme::SCREEN);
+    parts.characters = &UI::Build::Stretch(root, "Characters");
+    parts.views = &UI::Build::Stretch(root, "Views");
+    parts.promptLayer = &UI::Build::Stretch(root, "PromptLayer");
+    parts.overlay = &UI::Build::Stretch(root, "Overlay");
+
+    Engine::SceneObject& mainViewObject = UI::Build::Stretch(*parts.views, "MainView");
+    parts.textWindow = &BuildTextWindow(mainViewObject, skin);
+    parts.fieldWindow = &BuildInputWindow(mainViewObject, skin);
+    parts.fieldWindow->keyboard = options.keyboard;
+    parts.prompt = &BuildPromptUI(*parts.promptLayer, skin);
+    parts.mainView = &mainViewObject.AddComponent<Reader::UI::MainView>();
+    parts.mainView->textWindow = parts.textWindow;
+    parts.mainView->fieldWindow = parts.fieldWindow;
+    parts.mainView->prompt = parts.prompt;
+    parts.dialogueWindow = &UI::BuildDialogueWindow(*parts.overlay, skin);
+    parts.versionDialog = std::make_unique<DialogMessage>(*parts.dialogueWindow);
+
+    Engine::SceneObject& coordinator = root.CreateChild("ReaderUI");
+    parts.readerUI = &coordinator.AddComponent<Reader::UI::ReaderUI>();
+    coordinator.SetActive(false);
+
+    Engine::SceneObject& controller = root.CreateChild("ReaderHandler");
+    controller.SetActive(false);
+    parts.reader = &controller.AddComponent<ReaderHost>().reader;
+    parts.readerUI->reader = parts.reader;
+    parts.readerUI->behaviours = {parts.mainView};
+    parts.handler = &controller.AddComponent<Reader::ReaderHandler>();
+    parts.handler->reader = parts.reader;
+    parts.handler->readerUI = parts.readerUI;
+    parts.handler->dialogueWindow = parts.versionDialog.get();
+    return parts;
+}
+
+GameplayScene* FindGameplay(const Engine::Scene& scene) {
+    for (size_t i = 0; i < scene.rootCount(); ++i) {
+        if (auto* parts = scene.GetRoot(i).GetComponent<GameplayScene>()) {
+            return parts;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace folio::App

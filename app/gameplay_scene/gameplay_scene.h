@@ -1,0 +1,87 @@
+#pragma once
+// The reader scene "Gameplay": one 720 x 1280 canvas whose layers are, back to front, the
+// background, the characters, the views, the prompt and the overlay (where the other parts of
+// the reader attach), then the coordinator and the chapter controller. The scene's root holds
+// the parts so that the code that loaded the scene can find them.
+#include <memory>
+
+#include "engine/component.h"
+#include "story/controller/controller_seams.h"
+#include "story/reader.h"
+
+namespace folio::Engine {
+class Canvas;
+class Scene;
+class SceneObject;
+}  // namespace folio::Engine
+namespace folio::Platform {
+class IScreenKeyboard;
+}
+namespace folio::UI {
+class DialogueWindow;
+class Skin;
+}  // namespace folio::UI
+namespace folio::Reader {
+class ReaderHandler;
+namespace UI {
+class InputWindow;
+class MainView;
+class PromptUI;
+class ReaderUI;
+class TextWindow;
+}  // namespace UI
+}  // namespace folio::Reader
+
+namespace folio::App {
+
+inline constexpr const char* GAMEPLAY_SCENE = "Gameplay";
+
+struct GameplayOptions {
+    const UI::Skin* skin = nullptr;
+    Platform::IScreenKeyboard* keyboard = nullptr;
+};
+
+// The reader owned by the scene: it lives and goes with it.
+class ReaderHost : public Engine::Component {
+public:
+    ReaderHost() : Component(Engine::Tick::None) {}
+    Reader::Reader reader;
+};
+
+// The message dialog of the controller on the toolkit's yes/no dialog.
+class DialogMessage final : public Reader::IMessageDialog {
+public:
+    explicit DialogMessage(UI::DialogueWindow& dialog) : dialog_(&dialog) {}
+    void Show(std::string text, std::string buttonText, std::function<void()> onClosed) override;
+
+private:
+    UI::DialogueWindow* dialog_;
+};
+
+class GameplayScene : public Engine::Component {
+public:
+    GameplayScene() : Component(Engine::Tick::None) {}
+
+    Engine::Canvas* canvas = nullptr;
+    Engine::SceneObject* background = nullptr;
+    Engine::SceneObject* characters = nullptr;
+    Engine::SceneObject* views = nullptr;
+    Engine::SceneObject* promptLayer = nullptr;
+    Engine::SceneObject* overlay = nullptr;
+    Reader::Reader* reader = nullptr;
+    Reader::UI::ReaderUI* readerUI = nullptr;
+    Reader::UI::MainView* mainView = nullptr;
+    Reader::UI::TextWindow* textWindow = nullptr;
+    Reader::UI::InputWindow* fieldWindow = nullptr;
+    Reader::UI::PromptUI* prompt = nullptr;
+    UI::DialogueWindow* dialogueWindow = nullptr;
+    Reader::ReaderHandler* handler = nullptr;
+    std::unique_ptr<DialogMessage> versionDialog;
+};
+
+// Builds the scene into `scene` (the scene manager's builder calls it).
+GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& options);
+// The parts of a built "Gameplay" scene; null when `scene` is not one.
+GameplayScene* FindGameplay(const Engine::Scene& scene);
+
+}  // namespace folio::App

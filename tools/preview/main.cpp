@@ -1,0 +1,95 @@
+// folio-preview: reads one chapter table in the reader, served by the embedded game server on
+// a temporary one-novel content folder, in a window or headless with autoplay.
+//
+// Exit status: 0 the chapter ended (or the window closed), 1 autoplay failed or the table did
+// not load, 2 bad command line or an input that cannot be used.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tools/common/command_line.h"
+#include "tools/preview/preview_session.h"
+
+namespace {
+
+// "WxH" with both between 160 and 8192 pixels.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i != x && (text[i] < '0' || text[i] > '9')) {
+            return false;
+        }
+    }
+    if (x > 5 || text.size() - x - 1 > 5) {
+        return false;
+    }
+    width = std::stoi(text.substr(0, x));
+    height = std::stoi(text.substr(x + 1));
+    constexpr int MIN = 160;
+    constexpr int MAX = 8192;
+    return width >= MIN && width <= MAX && height >= MIN && height <= MAX;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace folio;
+    Preview::PreviewOptions options;
+    CLI::App app{"Read a chapter table in the reader, served by an embedded game server"};
+    std::optional<std::string> prices;
+    std::optional<std::string> aliases;
+    std::optional<std::string> assets;
+    std::optional<std::string> screenshots;
+    std::optional<std::string> size;
+    std::optional<std::string> speed;
+    app.add_option("CHAPTER", options.inputs.table, "The chapter table (.csv)")->required();
+    app.add_option("--prices", prices, "The chapter's price table (JSON: key -> gems)");
+    app.add_option("--aliases", aliases, "The chapter's alias definitions");
+    app.add_option("--assets", assets, "The asset folder (labels of backgrounds, sounds, ...)");
+    app.add_flag("--headless", options.headless, "No window (needs --autoplay)");
+    app.add_flag("--autoplay", options.autoplay, "Play the chapter and print JSON lines");
+    app.add_option("--screenshots", screenshots, "Write a PNG of every page shown (needs --autoplay)");
+    app.add_option("--size", size, "Window size in pixels, WxH (default 720x1280)");
+    app.add_option("--text-speed", speed, "slow, normal, fast or instant");
+    if (auto status = tools::ParseCommandLine(app, argc, argv)) {
+        return *status;
+    }
+    options.inputs.prices = prices;
+    options.inputs.aliases = aliases;
+    options.inputs.assets = assets;
+    if (size && !ParseSize(*size, options.width, options.height)) {
+        std::cerr << "folio-preview: --size " << *size
+                  << ": not WxH with each between 160 and 8192 pixels\n";
+        return Preview::EXIT_BAD_INPUT;
+    }
+    if (speed) {
+        static const std::map<std::string, int> SPEEDS = {
+            {"slow", 20}, {"normal", 40}, {"fast", 80}, {"instant", 0}};
+        const auto found = SPEEDS.find(*speed);
+        if (found == SPEEDS.end()) {
+            std::cerr << "folio-preview: --text-speed " << *speed
+                      << ": must be slow, normal, fast or instant\n";
+            return Preview::EXIT_BAD_INPUT;
+        }
+        options.textSpeed = found->second;
+    }
+    if (options.headless && !options.autoplay) {
+        std::cerr << "folio-preview: --headless needs --autoplay\n";
+        return Preview::EXIT_BAD_INPUT;
+    }
+    if (screenshots) {
+        if (!options.autoplay) {
+            std::cerr << "folio-preview: --screenshots needs --autoplay\n";
+            return Preview::EXIT_BAD_INPUT;
+        }
+        options.screenshots = *screenshots;
+    }
+    return Preview::RunPreview(options, std::cout, std::cerr);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The one-novel content folder folio-preview serves: the chapter table as the novel's only
+// chapter (free to open), its prices and aliases when given, 100 gems to start with, and the
+// asset folder when given. Inputs are checked first, so a fault names its file.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace folio::Preview {
+
+inline constexpr const char* NOVEL_KEY = "preview";
+inline constexpr int START_GEMS = 100;
+
+struct PreviewInputs {
+    std::string table;
+    std::optional<std::string> prices;
+    std::optional<std::string> aliases;
+    std::optional<std::string> assets;
+};
+
+// A fresh temporary folder, removed with everything in it when this goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Reads and checks the inputs and writes the content folder into `folder`. Throws
+// tools::ToolInputError ("FILE: fault") for an input it cannot use.
+void WritePreviewContent(const std::filesystem::path& folder, const PreviewInputs& inputs);
+
+// Creates `folder` when missing and checks that a file can be written in it.
+void CheckWritableFolder(const std::filesystem::path& folder);
+
+}  // namespace folio::Preview
