@@ -65,8 +65,8 @@ protected:
         return done();
     }
 
-    template <class Window>
-    Window& AddWindow(const std::string& name) {
+    template <class Window, class... Args>
+    Window& AddWindow(const std::string& name, Args&&... args) {
         Engine::SceneObject& object = root.CreateChild(name);
         object.rectTransform().SetAnchors({0, 0}, {1, 0});
         object.rectTransform().SetPivot({0.5f, 0});
@@ -74,7 +74,7 @@ protected:
         auto& group = object.AddComponent<Engine::CanvasGroup>();
         auto& animated = object.AddComponent<Animation::AnimatedObject>();
         object.AddComponent<Engine::Image>().raycastTarget = true;
-        auto& window = object.AddComponent<Window>();
+        auto& window = object.AddComponent<Window>(std::forward<Args>(args)...);
         window.windowAO = &animated;
         if constexpr (std::is_base_of_v<folio::UI::InteractableWindowBase, Window>) {
             window.interactableGroup = &group;
