@@ -1,0 +1,170 @@
+// folio-preview as a program: autoplay on the sample's first chapter, repeated, and the inputs
+// it refuses. Each run gets its own temporary folder, which must be empty again afterwards.
+#include <SDL_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+#include "tests/platform/storage/temp_dir.h"
+
+namespace folio::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::vector<Json> lines;
+    std::string output;
+};
+
+class PreviewProgram : public ::testing::Test {
+protected:
+    RunResult Run(const std::string& arguments) {
+        const fs::path out = dir.path() / "stdout.txt";
+        const std::string command = "TMPDIR=" + tmp.string() + " LSAN_OPTIONS=" +
+                                    FOLIO_PREVIEW_LSAN + " " + FOLIO_PREVIEW_PATH + " " +
+                                    arguments + " >" + out.string() + " 2>" +
+                                    (dir.path() / "stderr.txt").string();
+        RunResult result;
+        const int raw = std::system(command.c_str());
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            result.output += line + "\n";
+            result.lines.push_back(Json::parse(line));
+        }
+        return result;
+    }
+    std::string Stderr() const {
+        std::ifstream in(dir.path() / "stderr.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::string SampleArguments() {
+        return "content/sample/first-chapter.csv --prices content/sample/first-chapter.prices.json "
+               "--aliases content/sample/novels/harbor-light/chapter-1.aliases.txt --headless "
+               "--autoplay";
+    }
+    bool TmpIsEmpty() const { return fs::is_empty(tmp); }
+
+    TempDir dir{"folio-preview-test-"};
+    fs::path tmp = [this] {
+        fs::create_directories(dir.path() / "tmp");
+        return dir.path() / "tmp";
+    }();
+};
+
+// The colour at (x, y) of a PNG, as 0xRRGGBB.
+uint32_t PixelAt(const std::string& path, int x, int y, int* width = nullptr) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        return 0xFFFFFFFF;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (width != nullptr) {
+        *width = argb->w;
+    }
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+    const uint32_t pixel = row[x] & 0xFFFFFF;
+    SDL_FreeSurface(argb);
+    return pixel;
+}
+
+TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
+    const fs::path shots = dir.path() / "shots";
+    const RunResult first = Run(SampleArguments() + " --screenshots " + shots.string());
+    ASSERT_EQ(first.status, 0) << Stderr();
+    ASSERT_FALSE(first.lines.empty());
+    std::vector<int32_t> pages;
+    for (const Json& line : first.lines) {
+        if (line["event"] == "page") {
+            pages.push_back(line["id"].get<int32_t>());
+            EXPECT_EQ(line["novel"], "preview");
+            EXPECT_EQ(line["chapter"], 1);
+            EXPECT_EQ(line["view"], "main");
+            const std::string shot = line["screenshot"].get<std::string>();
+            EXPECT_TRUE(fs::exists(shot)) << shot;
+            // The text panel (light) along the bottom, over the dark screen.
+            if (line["type"] == "T") {
+                int width = 0;
+                EXPECT_GT(PixelAt(shot, 360, 1220, &width) & 0xFF, 0xD0u) << shot;
+                EXPECT_LT(PixelAt(shot, 360, 200) & 0xFF, 0x60u) << shot;
+                EXPECT_EQ(width, 720);
+            }
+        }
+    }
+    EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 20, 8, 11}));
+    EXPECT_EQ(first.lines[0]["text"],
+              "The fog rolled in over the harbor, thick as wool, and the old lighthouse waited "
+              "in the dark.");
+    EXPECT_EQ(first.lines[0]["screenshot"], (shots / "0001-page-1.png").string());
+    EXPECT_EQ(first.lines[2], Json::parse(R"({"event":"type","page":2,"value":"Mara"})"));
+    EXPECT_EQ(first.lines.back(), Json::parse(R"({"event":"end","chapters":1,"reason":"done"})"));
+    EXPECT_TRUE(TmpIsEmpty());
+
+    const RunResult second = Run(SampleArguments() + " --screenshots " + shots.string());
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.output, first.output);
+}
+
+TEST_F(PreviewProgram, ABrokenTableEndsWithTheLoadersMessage) {
+    const fs::path table = dir.path() / "broken.csv";
+    std::ofstream(table) << "1,,T,,,,,,,,,,,,,One,\n1,,T,,,,,,,,,,,,,Again,\n";
+    const RunResult result = Run(table.string() + " --headless --autoplay");
+    EXPECT_EQ(result.status, 1);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0]["event"], "error");
+    EXPECT_NE(Stderr().find(table.string() + ":2: [Table Error] Invalid page order"),
+              std::string::npos)
+        << Stderr();
+    EXPECT_TRUE(TmpIsEmpty());
+}
+
+TEST_F(PreviewProgram, InputsItCannotUseAreRefusedWithTheirName) {
+    const fs::path negative = dir.path() / "negative.json";
+    std::ofstream(negative) << R"({"tip": -3})";
+    const fs::path notJson = dir.path() / "prices.json";
+    std::ofstream(notJson) << "{tip";
+    const fs::path blocker = dir.path() / "a-file";
+    std::ofstream(blocker) << "x";
+    const std::string table = "content/sample/first-chapter.csv --headless --autoplay ";
+    struct Case {
+        std::string arguments;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"no-such-table.csv --headless --autoplay", "no-such-table.csv"},
+        {table + "--prices " + notJson.string(), notJson.string()},
+        {table + "--prices " + negative.string(), negative.string()},
+        {table + "--aliases no-such-aliases.txt", "no-such-aliases.txt"},
+        {table + "--assets no-such-folder", "no-such-folder"},
+        {table + "--size 720by1280", "--size"},
+        {table + "--size 100x1280", "--size"},
+        {table + "--text-speed warp", "--text-speed"},
+        {table + "--screenshots " + (blocker / "shots").string(), blocker.string()},
+        {"content/sample/first-chapter.csv --headless", "--autoplay"},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.arguments;
+        EXPECT_TRUE(result.lines.empty()) << c.arguments;
+        EXPECT_NE(Stderr().find(c.named), std::string::npos) << c.arguments << ": " << Stderr();
+        EXPECT_TRUE(TmpIsEmpty()) << c.arguments;
+    }
+}
+
+}  // namespace
+}  // namespace folio::testing
