@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/reader_ui/window_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace folio::testing {
 namespace {
@@ -48,6 +49,15 @@ TEST_F(TextWindowTest, ATapDuringTypingShowsTheWholeTextAndNeverTurnsThePage) {
     Run(0.15f);
     Tap();
     EXPECT_EQ(nexts, 1);
+}
+
+TEST_F(TextWindowTest, AnEmptyTextIsATableErrorShownAsAnEmptyBox) {
+    LogCapture errors;
+    window.Show("", "", onNext);
+    EXPECT_EQ(errors.Errors(), (std::vector<std::string>{"[Table Error] Text cannot be empty"}));
+    EXPECT_TRUE(window.isActive());
+    Run(1.1f);
+    EXPECT_TRUE(window.isAnimationEnd());
 }
 
 TEST_F(TextWindowTest, TypingSpeedComesFromTheSettingsAtEveryShow) {
