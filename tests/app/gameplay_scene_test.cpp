@@ -1,0 +1,61 @@
+// The "Gameplay" scene as the scene manager builds it: its layers, parts and wiring.
+#include "app/gameplay_scene/gameplay_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/canvas.h"
+#include "engine/frame_loop.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "reader_ui/input_window.h"
+#include "reader_ui/main_view.h"
+#include "reader_ui/reader_ui.h"
+#include "reader_ui/text_window.h"
+#include "story/controller/reader_handler.h"
+
+namespace folio::testing {
+namespace {
+
+TEST(GameplayScene, LayersBackToFrontAndTheReaderWired) {
+    Engine::FrameLoop loop;
+    Engine::World world(loop);
+    Engine::SceneManager scenes(world, loop);
+    scenes.Register(App::GAMEPLAY_SCENE,
+                    [](Engine::Scene& scene) { App::BuildGameplay(scene, App::GameplayOptions{}); });
+    auto load = scenes.LoadSceneAdditive(App::GAMEPLAY_SCENE);
+    loop.Tick(1.0f / 60.0f);
+    ASSERT_TRUE(load->isDone());
+    ASSERT_FALSE(load->failed());
+    App::GameplayScene* parts = App::FindGameplay(*scenes.GetScene(App::GAMEPLAY_SCENE));
+    ASSERT_NE(parts, nullptr);
+
+    const Engine::SceneObject& root = parts->sceneObject();
+    std::vector<std::string> layers;
+    for (size_t i = 0; i < root.childCount(); ++i) {
+        layers.push_back(root.GetChild(i).name());
+    }
+    EXPECT_EQ(layers, (std::vector<std::string>{"Background", "Characters", "Views", "PromptLayer",
+                                                "Overlay", "ReaderUI", "ReaderHandler"}));
+    EXPECT_EQ(parts->canvas->size().x, 720);
+    EXPECT_EQ(parts->canvas->size().y, 1280);
+    ASSERT_EQ(parts->readerUI->behaviours.size(), 1u);
+    EXPECT_EQ(parts->readerUI->behaviours[0], parts->mainView);
+    EXPECT_EQ(parts->readerUI->reader, parts->reader);
+    EXPECT_EQ(parts->mainView->textWindow, parts->textWindow);
+    EXPECT_EQ(parts->mainView->fieldWindow, parts->fieldWindow);
+    EXPECT_EQ(parts->mainView->prompt, parts->prompt);
+    EXPECT_EQ(parts->handler->reader, parts->reader);
+    EXPECT_EQ(parts->handler->readerUI, parts->readerUI);
+    EXPECT_NE(parts->handler->dialogueWindow, nullptr);
+    EXPECT_NE(parts->fieldWindow->okButton, nullptr);
+    // Nothing shows until a chapter starts.
+    EXPECT_FALSE(parts->readerUI->sceneObject().activeSelf());
+    EXPECT_FALSE(parts->handler->sceneObject().activeSelf());
+    EXPECT_FALSE(parts->textWindow->sceneObject().activeSelf());
+    EXPECT_EQ(App::FindGameplay(world.CreateScene("Other")), nullptr);
+}
+
+}  // namespace
+}  // namespace folio::testing
