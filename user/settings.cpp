@@ -47,6 +47,28 @@ void Settings::SetNotify(bool enabled) {
     }
 }
 
+bool Settings::IsTextSpeed(int32_t charactersPerSecond) {
+    return charactersPerSecond == TEXT_SPEED_SLOW || charactersPerSecond == TEXT_SPEED_NORMAL ||
+           charactersPerSecond == TEXT_SPEED_FAST || charactersPerSecond == TEXT_SPEED_INSTANT;
+}
+
+int32_t Settings::GetTextSpeed() const {
+    const int32_t stored = store_.GetInt(TEXT_SPEED_PREFS, TEXT_SPEED_DEFAULT);
+    return IsTextSpeed(stored) ? stored : TEXT_SPEED_DEFAULT;
+}
+
+bool Settings::SetTextSpeed(int32_t charactersPerSecond) {
+    if (!IsTextSpeed(charactersPerSecond)) {
+        return false;
+    }
+    store_.SetInt(TEXT_SPEED_PREFS, charactersPerSecond);
+    return true;
+}
+
+int32_t Settings::CurrentTextSpeed() {
+    return g_instance != nullptr ? g_instance->GetTextSpeed() : TEXT_SPEED_DEFAULT;
+}
+
 void Settings::SetMusicState(bool enabled) {
     if (mixer_ != nullptr) {
         mixer_->SetFloat(MUSIC_PARAMETER, enabled ? MUSIC_ON_DECIBELS : MUSIC_OFF_DECIBELS);

@@ -3,6 +3,7 @@
 // mixer's exposed "Music" volume) and local notifications. Reached through the static
 // instance.
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/audio.h"
@@ -15,6 +16,13 @@ class Settings {
 public:
     static constexpr std::string_view MUSIC_PREFS = "MusicEnabled";
     static constexpr std::string_view NOTIFY_PREFS = "NotifyEnabled";
+    // Typing speed of the reader's windows, in characters per second; 0 shows texts at once.
+    static constexpr std::string_view TEXT_SPEED_PREFS = "TextSpeed";
+    static constexpr int32_t TEXT_SPEED_SLOW = 20;
+    static constexpr int32_t TEXT_SPEED_NORMAL = 40;
+    static constexpr int32_t TEXT_SPEED_FAST = 80;
+    static constexpr int32_t TEXT_SPEED_INSTANT = 0;
+    static constexpr int32_t TEXT_SPEED_DEFAULT = TEXT_SPEED_SLOW;
     static constexpr std::string_view MUSIC_PARAMETER = "Music";
     static constexpr float MUSIC_ON_DECIBELS = 0.0f;
     static constexpr float MUSIC_OFF_DECIBELS = -80.0f;
@@ -37,6 +45,13 @@ public:
     bool GetNotify() const;
     // Off also cancels every scheduled notification.
     void SetNotify(bool enabled);
+    // One of the four speeds; a stored value that is none of them reads as the default.
+    int32_t GetTextSpeed() const;
+    // Values other than the four speeds are refused (false, nothing stored).
+    bool SetTextSpeed(int32_t charactersPerSecond);
+    static bool IsTextSpeed(int32_t charactersPerSecond);
+    // The text speed in use: the stored one, or the default without a settings instance.
+    static int32_t CurrentTextSpeed();
 
 private:
     void SetMusicState(bool enabled);

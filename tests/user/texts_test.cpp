@@ -222,6 +222,29 @@ TEST(SettingsTest, SwitchesAreOnOnlyWhenStoredAsOne) {
     }
 }
 
+TEST(SettingsTest, TextSpeedTakesOnlyTheFourSpeeds) {
+    struct Case {
+        std::optional<int32_t> stored;
+        int32_t read;
+    };
+    const Case cases[] = {{std::nullopt, 20}, {20, 20}, {40, 40}, {80, 80}, {0, 0}, {33, 20}, {-1, 20}};
+    for (const Case& c : cases) {
+        MemoryKeyValueStore store;
+        if (c.stored) {
+            store.SetInt("TextSpeed", *c.stored);
+        }
+        User::Settings settings(store, nullptr, nullptr);
+        EXPECT_EQ(settings.GetTextSpeed(), c.read);
+        EXPECT_EQ(User::Settings::CurrentTextSpeed(), c.read);
+    }
+    EXPECT_EQ(User::Settings::CurrentTextSpeed(), 20);  // no settings instance
+    MemoryKeyValueStore store;
+    User::Settings settings(store, nullptr, nullptr);
+    EXPECT_TRUE(settings.SetTextSpeed(80));
+    EXPECT_FALSE(settings.SetTextSpeed(30));
+    EXPECT_EQ(store.GetInt("TextSpeed", -1), 80);
+}
+
 TEST(SettingsTest, MusicSetsTheMixerAndNotificationsOffClearTheScheduled) {
     MemoryKeyValueStore store;
     store.SetInt("MusicEnabled", 0);
