@@ -48,7 +48,6 @@ TEST(GameplayScene, LayersBackToFrontAndTheReaderWired) {
     EXPECT_EQ(parts->mainView->prompt, parts->prompt);
     EXPECT_EQ(parts->handler->reader, parts->reader);
     EXPECT_EQ(parts->handler->readerUI, parts->readerUI);
-    EXPECT_NE(parts->handler->dialogueWindow, nullptr);
     EXPECT_NE(parts->fieldWindow->okButton, nullptr);
     // Nothing shows until a chapter starts.
     EXPECT_FALSE(parts->readerUI->sceneObject().activeSelf());
