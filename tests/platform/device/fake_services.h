@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/ad_service.h"
 #include "platform/device/analytics_service.h"
 #include "platform/device/device_info.h"
 #include "platform/device/notification_service.h"
@@ -136,27 +135,6 @@ public:
 
     std::vector<Platform::INotificationPerformer*> performers;
     int clears = 0;
-};
-
-class FakeAdService final : public Platform::IAdService {
-public:
-    void Init(std::string_view userId, std::function<void(bool)> onInit) override {
-        initUserId = std::string(userId);
-        onInit(initSucceeds);
-    }
-    bool adsReady() const override { return ready; }
-    void ShowRewarded(std::string_view placement,
-                      std::function<void(Platform::AdResult)> onResult) override {
-        shown.emplace_back(placement);
-        onResult(rewardedResult);
-    }
-    void ShowInterstitial(std::string_view placement) override { shown.emplace_back(placement); }
-
-    std::string initUserId;
-    bool initSucceeds = true;
-    bool ready = true;
-    Platform::AdResult rewardedResult = Platform::AdResult::Rewarded;
-    std::vector<std::string> shown;
 };
 
 }  // namespace folio::testing
