@@ -64,8 +64,11 @@ public:
             dup2(out[1], STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
             close(out[0]);
+            // The readers write as fast as they can, far above a person's pace: the request
+            // rate limits are not what this run measures.
             execl(program_.c_str(), program_.c_str(), "--content", content_.c_str(), "--db",
-                  db_.c_str(), "--port", port_.c_str(), static_cast<char*>(nullptr));
+                  db_.c_str(), "--port", port_.c_str(), "--rate-account", "0", "--rate-address",
+                  "0", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -402,6 +405,17 @@ inline ServerCrashResult RunServerCrashSoak(const ServerCrashOptions& options) {
             }
             return total;
         };
+        // A reader whose chain stopped (an error) is idle for good: no point waiting for it.
+        auto lastBusy = std::chrono::steady_clock::now();
+        const auto stalled = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            for (const auto& reader : readers) {
+                if (reader->busy()) {
+                    lastBusy = now;
+                }
+            }
+            return now - lastBusy > 3s;
+        };
         const int totalSaves = options.clients * options.savesPerClient;
         const auto start = std::chrono::steady_clock::now();
         const auto timeLeft = [&] {
@@ -413,9 +427,10 @@ inline ServerCrashResult RunServerCrashSoak(const ServerCrashOptions& options) {
             // a random few frames more.
             const int spread = std::max(1, totalSaves / (options.kills + 2));
             const int target = acknowledged() + std::uniform_int_distribution<int>(1, spread)(random);
-            frames.TickUntil([&] { return acknowledged() >= target || allFinished(); }, timeLeft());
+            frames.TickUntil(
+                [&] { return acknowledged() >= target || allFinished() || stalled(); }, timeLeft());
             frames.Tick(std::uniform_int_distribution<int>(0, 20)(random));
-            if (allFinished()) {
+            if (allFinished() || stalled()) {
                 break;
             }
             for (const auto& reader : readers) {
@@ -438,7 +453,8 @@ inline ServerCrashResult RunServerCrashSoak(const ServerCrashOptions& options) {
                 break;
             }
         }
-        result.finished = frames.TickUntil(allFinished, timeLeft());
+        frames.TickUntil([&] { return allFinished() || stalled(); }, timeLeft());
+        result.finished = allFinished();
         server.Kill();
         const auto check = QueryDatabase(db, "PRAGMA integrity_check");
         if (check != std::vector<std::string>{"ok"}) {
