@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/image.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
