@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "core/json.h"
@@ -145,6 +150,86 @@ TEST_F(AssetsToolTest, AnUnknownKeyIsAnErrorAndAnUnreachableServerATimeout) {
     EXPECT_EQ(unreachable.status, Tools::ASSETS_EXIT_TIMEOUT);
     ASSERT_FALSE(unreachable.Of("error").empty());
     EXPECT_EQ(unreachable.Of("error").front()["retrying"], true);
+}
+
+}  // namespace
+}  // namespace folio::testing
+
+namespace folio::testing {
+namespace {
+
+// The program itself, with real picture and sound decoding, on the sample content.
+class SampleAssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = MakeTempDir();
+        GameServer::GameServerOptions options;
+        options.contentDir = "content/sample";
+        options.dbPath = (dir / "db.sqlite").string();
+        server = std::make_unique<GameServer::GameServer>(options);
+        server->Start();
+    }
+    void TearDown() override {
+        server.reset();
+        std::filesystem::remove_all(dir);
+    }
+    // The JSON lines the program printed, and its exit status.
+    std::pair<int, std::vector<Json>> Run(const std::string& arguments) {
+        const std::string command = std::string(FOLIO_ASSETS_PATH) + " --server " + server->serverUri() +
+                                    " --cache-dir " + (dir / "cache").string() + " --timeout 120 " + arguments +
+                                    " 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            out.append(buffer, n);
+        }
+        const int status = ::pclose(pipe);
+        std::vector<Json> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(Json::parse(line));
+        }
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, lines};
+    }
+    static size_t Count(const std::vector<Json>& lines, const std::string& event) {
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const Json& l) { return l["event"] == event; }));
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<GameServer::GameServer> server;
+};
+
+TEST_F(SampleAssetsTest, TheSampleChapterLoadsAndASecondRunPrintsNoDownload) {
+    const std::string chapter = "--path " + GameServer::ChapterAssetPath("harbor-light", 1) +
+                                " --label harbor-light --load harbor --load keeper --load keeper_face_part"
+                                " --load theme --load rain --load wind";
+    auto [status, lines] = Run(chapter);
+    ASSERT_EQ(status, 0) << Json(lines).dump();
+    std::map<std::string, Json> loaded;
+    float last = 0;
+    for (const Json& l : lines) {
+        if (l["event"] == "loaded") {
+            loaded[l["key"].get<std::string>()] = l;
+        } else if (l["event"] == "progress") {
+            last = l["progress"].get<float>();
+        }
+    }
+    EXPECT_FLOAT_EQ(last, 1.0f);
+    EXPECT_EQ(Count(lines, "locations"), 1u);
+    EXPECT_EQ(Count(lines, "download"), 2u);  // the novel's pack, then common's for "rain"
+    EXPECT_EQ(loaded["harbor"]["width"], 960);
+    EXPECT_EQ(loaded["harbor"]["height"], 1280);
+    EXPECT_EQ(loaded["keeper"]["type"], "prefab");
+    EXPECT_EQ(loaded["keeper_face_part"]["type"], "prefab");
+    EXPECT_GT(loaded["theme"]["length"].get<float>(), 0.5f);
+    EXPECT_EQ(loaded["rain"]["address"], "common/effects/rain");
+    EXPECT_EQ(loaded["wind"]["type"], "audio");
+
+    auto [again, second] = Run(chapter);
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(Count(second, "download"), 0u) << Json(second).dump();
+    EXPECT_EQ(Count(second, "loaded"), 6u);
 }
 
 }  // namespace

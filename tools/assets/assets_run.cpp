@@ -49,7 +49,10 @@ private:
     std::ostream& out_;
 };
 
-Json Size(const Engine::Sprite& sprite) { return {{"width", sprite.size.x}, {"height", sprite.size.y}}; }
+// Pictures are whole pixels.
+Json Size(const Engine::Sprite& sprite) {
+    return {{"width", std::lround(sprite.size.x)}, {"height", std::lround(sprite.size.y)}};
+}
 
 // One --load: the first location of the key, loaded through the catalog so a failure says why.
 struct KeyLoad {
@@ -90,7 +93,7 @@ int RunAssets(const AssetsArguments& args, Platform::IHttpClient& http, const Pl
     });
 
     const auto progress = loader.DownloadResources(args.path, args.label, "common");
-    float shown = -1;
+    double shown = -1;
     bool listed = false;
     std::vector<KeyLoad> loads;
     std::vector<std::unique_ptr<Loading::NetTexture>> textures;
@@ -141,7 +144,7 @@ int RunAssets(const AssetsArguments& args, Platform::IHttpClient& http, const Pl
         }
         loop.Tick(std::chrono::duration<float>(now - last).count());
         last = now;
-        const float value = std::round(progress->progress() * 1000) / 1000;
+        const double value = std::round(static_cast<double>(progress->progress()) * 1000) / 1000;
         if (value != shown) {
             shown = value;
             print.Line({{"event", "progress"}, {"progress", value}});
@@ -170,7 +173,9 @@ int RunAssets(const AssetsArguments& args, Platform::IHttpClient& http, const Pl
                 } else if (location->resourceType == Platform::AssetType::Audio) {
                     auto op = catalog.LoadAudioClip(*location);
                     load.operation = op;
-                    load.describe = [op] { return Json{{"type", "audio"}, {"length", op->result->length}}; };
+                    load.describe = [op] {
+                        return Json{{"type", "audio"}, {"length", std::round(static_cast<double>(op->result->length) * 1000) / 1000}};
+                    };
                 } else {
                     auto op = catalog.InstantiatePrefab(*location, scene);
                     load.operation = op;
