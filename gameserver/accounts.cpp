@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "gameserver/crypto.h"
+#include "gameserver/id_token_verifier.h"
 #include "gameserver/request_error.h"
 
 namespace folio::GameServer {
@@ -138,6 +139,10 @@ std::string MakePlatformToken(std::string_view secret, std::string_view platform
 
 bool VerifyPlatformToken(const ServerState& state, std::string_view platform,
                          std::string_view sid, std::string_view token, int64_t now) {
+    // Three dot-separated parts: a signed identity token of the configured issuer.
+    if (std::count(token.begin(), token.end(), '.') == 2) {
+        return state.idTokens && state.idTokens->Verify(token, sid);
+    }
     if (!state.serviceSecret || state.serviceSecret->empty()) {
         return false;
     }

@@ -14,6 +14,8 @@ namespace folio::GameServer {
 
 constexpr size_t MAX_USER_BYTES = 1024;
 constexpr size_t MAX_DEVICE_INFO_BYTES = 4096;
+// A platform account id ("sid"), as providers issue them.
+constexpr size_t MAX_SID_BYTES = 255;
 
 // 32 lowercase hexadecimal digits in groups 8-4-4-4-12.
 bool IsGuidText(std::string_view text);

@@ -50,7 +50,13 @@ struct GameServer::Impl {
           chapterAssets(content),
           storage(OpenStorage({options.dbPath, options.dbConnections})),
           dispatcher(*storage, content, options.clock ? *options.clock : Clock::System(),
-                     options.serviceSecret, options.accountLimit, options.addressLimit) {}
+                     options.serviceSecret, options.accountLimit, options.addressLimit) {
+        if (options.oidc) {
+            idTokens = std::make_unique<IdTokenVerifier>(*options.oidc,
+                                                         options.clock ? *options.clock : Clock::System());
+            dispatcher.SetIdTokenVerifier(idTokens.get());
+        }
+    }
 
     bool DatabaseAnswers() const {
         try {
@@ -162,6 +168,7 @@ struct GameServer::Impl {
     ChapterAssets chapterAssets;
     std::unique_ptr<Storage> storage;
     RequestDispatcher dispatcher;
+    std::unique_ptr<IdTokenVerifier> idTokens;
     httplib::Server http;
     std::thread thread;
     std::atomic<bool> listenEnded{false};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "gameserver/id_token_verifier.h"
 #include "gameserver/rate_limiter.h"
 
 namespace folio::GameServer {
@@ -28,6 +29,8 @@ struct GameServerOptions {
     int port = 0;  // 0: any free port
     // Secret that platform identity tokens are signed with; none disables platform sign-in.
     std::optional<std::string> serviceSecret;
+    // The OpenID Connect issuer and client whose identity tokens sign platform accounts in.
+    std::optional<OidcSettings> oidc;
     // The base URL written into records ("https://example.org/novels"); by default it is
     // made from the Host the client asked for.
     std::optional<std::string> publicUrl;

@@ -85,6 +85,13 @@ int main(int argc, char** argv) {
                    "file holding the platform identity-token secret (default: the "
                    "FOLIO_SERVICE_SECRET environment variable; without one platform sign-in "
                    "is refused)");
+    std::string oidcIssuer;
+    std::string oidcClientId;
+    app.add_option("--oidc-issuer", oidcIssuer,
+                   "OpenID Connect issuer whose identity tokens sign platform accounts in "
+                   "(https, or http on 127.0.0.1; default: FOLIO_OIDC_ISSUER)");
+    app.add_option("--oidc-client-id", oidcClientId,
+                   "the reader's OAuth client id at that issuer (default: FOLIO_OIDC_CLIENT_ID)");
     CLI11_PARSE(app, argc, argv);
 
     folio::ScopedLogListener toTerminal([](folio::LogLevel level, std::string_view message) {
@@ -105,6 +112,21 @@ int main(int argc, char** argv) {
             return 0;
         }
         options.serviceSecret = ServiceSecret(secretFile);
+        const auto setting = [](const std::string& flag, const char* variable) {
+            const char* value = std::getenv(variable);
+            return !flag.empty() ? flag : std::string(value ? value : "");
+        };
+        folio::GameServer::OidcSettings oidc{setting(oidcIssuer, "FOLIO_OIDC_ISSUER"),
+                                             setting(oidcClientId, "FOLIO_OIDC_CLIENT_ID")};
+        if (!oidc.issuer.empty() || !oidc.clientId.empty()) {
+            if (oidc.issuer.empty() || oidc.clientId.empty() ||
+                !folio::GameServer::IdTokenVerifier::AllowedUrl(oidc.issuer)) {
+                std::cerr << "folio-server: OpenID Connect needs both an issuer (https, or http on "
+                             "127.0.0.1) and a client id\n";
+                return 2;
+            }
+            options.oidc = oidc;
+        }
         if (!publicUrl.empty()) {
             options.publicUrl = publicUrl;
         }

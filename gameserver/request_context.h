@@ -17,6 +17,8 @@
 
 namespace folio::GameServer {
 
+class IdTokenVerifier;
+
 // What one request works with: its database connection and the server's shared state.
 struct ServerState {
     Database& db;
@@ -24,6 +26,8 @@ struct ServerState {
     const Clock& clock;
     // The secret that platform identity tokens are signed with; none disables platform sign-in.
     const std::optional<std::string>& serviceSecret;
+    // Checks OpenID Connect identity tokens; none when no issuer is configured.
+    IdTokenVerifier* idTokens = nullptr;
 };
 
 struct Account {

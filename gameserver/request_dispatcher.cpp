@@ -135,7 +135,7 @@ Json RequestDispatcher::RunHandler(const Handler& handler, const RequestParams& 
                                    const std::string& name, const std::string& baseUrl,
                                    int64_t now, bool& counted) {
     Lease db = storage_.Acquire();
-    ServerState state{*db, content_, clock_, serviceSecret_};
+    ServerState state{*db, content_, clock_, serviceSecret_, idTokens_};
     RequestContext context{state, params, baseUrl, now, std::nullopt, {}};
     Transaction transaction(*db);
     if (handler.needsUser) {

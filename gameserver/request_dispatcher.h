@@ -14,6 +14,8 @@
 
 namespace folio::GameServer {
 
+class IdTokenVerifier;
+
 class RequestDispatcher {
 public:
     RequestDispatcher(Storage& storage, const Content& content, const Clock& clock,
@@ -28,6 +30,9 @@ public:
     // The envelope of a refusal raised outside a handler (for example by the HTTP layer).
     static std::string RefusalBody(int code, const std::string& message);
 
+    // Platform sign-in also accepts this issuer's identity tokens; none turns that off.
+    void SetIdTokenVerifier(IdTokenVerifier* verifier) { idTokens_ = verifier; }
+
 private:
     Json Run(const std::multimap<std::string, std::string>& query, const std::string& baseUrl,
              const std::string& address);
@@ -39,6 +44,7 @@ private:
     const Content& content_;
     const Clock& clock_;
     std::optional<std::string> serviceSecret_;
+    IdTokenVerifier* idTokens_ = nullptr;
     RateLimiter accountLimiter_;
     RateLimiter addressLimiter_;
     Router router_;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "gameserver/accounts.h"
+#include "gameserver/id_token_verifier.h"
 #include "gameserver/request_error.h"
 #include "gameserver/wallet.h"
 
@@ -56,8 +57,9 @@ struct PlatformIdentity {
 
 PlatformIdentity ReadPlatformIdentity(RequestContext& context) {
     PlatformIdentity identity{context.params.Text("platform", 32),
-                              context.params.Text("sid", 128)};
-    const std::string& token = context.params.Text("token", 512);
+                              context.params.Text("sid", MAX_SID_BYTES)};
+    // An HMAC token of the service, or an identity token of the OpenID Connect issuer.
+    const std::string& token = context.params.Text("token", IdTokenVerifier::MAX_TOKEN_BYTES);
     context.params.Object("info", MAX_DEVICE_INFO_BYTES);
     if (identity.platform != PLATFORM_GOOGLE) {
         Refuse("Signing in with '" + identity.platform + "' is not supported");
