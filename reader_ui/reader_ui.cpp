@@ -195,7 +195,6 @@ void ReaderUI::PreparePage() {
         return;
     }
     ++generation_;
-    pageShown_ = false;
     StopRoutine(prepareRoutine_);
     prepareRoutine_ = StartRoutine(PreparePageRoutine([this] { OnResourcesLoaded(); }));
 }
@@ -300,7 +299,6 @@ void ReaderUI::OnBackEnd() {
     if (currentView_ == nullptr) {
         return;
     }
-    pageShown_ = true;
     currentView_->onPageReaded = [this] { NextPage(); };
     currentView_->OnStateUpdated(ViewBehaviour::ShowState::BackgroundPlayed);
 }
@@ -318,7 +316,6 @@ void ReaderUI::NextPage() {
     if (currentView_ != nullptr) {
         currentView_->onPageReaded = nullptr;
     }
-    pageShown_ = false;
     try {
         reader->Next();
     } catch (const TableError&) {
@@ -368,7 +365,6 @@ void ReaderUI::Hide(bool clearAliases) {
     ++generation_;
     StopRoutine(prepareRoutine_);
     nextView_ = nullptr;
-    pageShown_ = false;
     waiting_.reset();
     if (clearAliases) {
         aliases_.clear();

@@ -65,8 +65,6 @@ public:
     ViewBehaviour* currentView() const { return currentView_; }
     ViewBehaviour* nextView() const { return nextView_; }
     const AliasTable& aliases() const { return aliases_; }
-    // The page being prepared or shown has reached its view (its background has played).
-    bool isPageShown() const { return pageShown_; }
 
     void Init(const std::optional<std::string>& aliasBuilders, const SavedVariants& savedVariants,
               CanUseVariants canUseVariants);
@@ -122,7 +120,6 @@ private:
     // abandoned page (the background animation's end) do nothing.
     uint64_t generation_ = 0;
     bool allProcessesEnd_ = false;
-    bool pageShown_ = false;
     std::set<std::string, std::less<>> unknownViews_;
     std::optional<PlayerWait> waiting_;
     uint64_t waitSerial_ = 0;
