@@ -11,10 +11,19 @@
 #include "reader_ui/text_window.h"
 #include "story/controller/reader_handler.h"
 #include "ui/build.h"
+#include "ui/dialogue_window.h"
 #include "ui/skin.h"
 #include "ui/theme.h"
 
 namespace folio::App {
+
+void DialogMessage::Show(std::string text, std::string buttonText, std::function<void()> onClosed) {
+    dialog_->Show(text, buttonText, [onClosed = std::move(onClosed)](UI::DialogueWindow::Result) {
+        if (onClosed) {
+            onClosed();
+        }
+    });
+}
 
 GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& options) {
     static const UI::Skin plainSkin;
@@ -41,6 +50,8 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.mainView->textWindow = parts.textWindow;
     parts.mainView->fieldWindow = parts.fieldWindow;
     parts.mainView->prompt = parts.prompt;
+    parts.dialogueWindow = &UI::BuildDialogueWindow(*parts.overlay, skin);
+    parts.versionDialog = std::make_unique<DialogMessage>(*parts.dialogueWindow);
 
     Engine::SceneObject& coordinator = root.CreateChild("ReaderUI");
     parts.readerUI = &coordinator.AddComponent<Reader::UI::ReaderUI>();
@@ -54,6 +65,7 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.handler = &controller.AddComponent<Reader::ReaderHandler>();
     parts.handler->reader = parts.reader;
     parts.handler->readerUI = parts.readerUI;
+    parts.handler->dialogueWindow = parts.versionDialog.get();
     return parts;
 }
 

@@ -3,6 +3,8 @@
 // background, the characters, the views, the prompt and the overlay (where the other parts of
 // the reader attach), then the coordinator and the chapter controller. The scene's root holds
 // the parts so that the code that loaded the scene can find them.
+#include <memory>
+
 #include "engine/component.h"
 #include "story/controller/controller_seams.h"
 #include "story/reader.h"
@@ -16,6 +18,7 @@ namespace folio::Platform {
 class IScreenKeyboard;
 }
 namespace folio::UI {
+class DialogueWindow;
 class Skin;
 }  // namespace folio::UI
 namespace folio::Reader {
@@ -45,6 +48,16 @@ public:
     Reader::Reader reader;
 };
 
+// The controller's message dialog on the toolkit's yes/no dialog.
+class DialogMessage final : public Reader::IMessageDialog {
+public:
+    explicit DialogMessage(UI::DialogueWindow& dialog) : dialog_(&dialog) {}
+    void Show(std::string text, std::string buttonText, std::function<void()> onClosed) override;
+
+private:
+    UI::DialogueWindow* dialog_;
+};
+
 class GameplayScene : public Engine::Component {
 public:
     GameplayScene() : Component(Engine::Tick::None) {}
@@ -61,9 +74,9 @@ public:
     Reader::UI::TextWindow* textWindow = nullptr;
     Reader::UI::InputWindow* fieldWindow = nullptr;
     Reader::UI::PromptUI* prompt = nullptr;
-    // The controller's version dialog is set by whoever builds the scene with a dialog (none:
-    // an out-of-date save goes straight back to the menu).
+    UI::DialogueWindow* dialogueWindow = nullptr;
     Reader::ReaderHandler* handler = nullptr;
+    std::unique_ptr<DialogMessage> versionDialog;
 };
 
 // Builds the scene into `scene` (the scene manager's builder calls it).

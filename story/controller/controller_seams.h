@@ -52,11 +52,4 @@ public:
     virtual void Show(std::string text, std::string buttonText, std::function<void()> onClosed) = 0;
 };
 
-// The chapter's loaded resources.
-class IChapterResources {
-public:
-    virtual ~IChapterResources() = default;
-    virtual void UnloadAll() = 0;
-};
-
 }  // namespace folio::Reader

@@ -3,6 +3,7 @@
 #include "core/json_utils.h"
 #include "core/log.h"
 #include "engine/application_events.h"
+#include "loading/resources_container.h"
 #include "user/local.h"
 #include "user/user_storage.h"
 

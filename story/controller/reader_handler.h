@@ -27,6 +27,9 @@
 namespace folio::Engine {
 class ApplicationEvents;
 }
+namespace folio::Loading {
+class ResourcesContainer;
+}
 namespace folio::User {
 class UserStorage;
 }
@@ -45,7 +48,7 @@ public:
     int32_t AUTO_SAVE_INTERVAL = 180;
     Reader* reader = nullptr;
     UI::ReaderUI* readerUI = nullptr;
-    IChapterResources* resources = nullptr;
+    Loading::ResourcesContainer* resources = nullptr;
     IMessageDialog* dialogueWindow = nullptr;
     ITesterMenu* testMenu = nullptr;
     IReadChapterAnalytics* analytics = nullptr;

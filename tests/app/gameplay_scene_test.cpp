@@ -5,6 +5,7 @@
 
 #include "engine/canvas.h"
 #include "engine/frame_loop.h"
+#include "engine/label.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
 #include "engine/scene_object.h"
@@ -14,6 +15,7 @@
 #include "reader_ui/reader_ui.h"
 #include "reader_ui/text_window.h"
 #include "story/controller/reader_handler.h"
+#include "ui/dialogue_window.h"
 
 namespace folio::testing {
 namespace {
@@ -49,11 +51,22 @@ TEST(GameplayScene, LayersBackToFrontAndTheReaderWired) {
     EXPECT_EQ(parts->handler->reader, parts->reader);
     EXPECT_EQ(parts->handler->readerUI, parts->readerUI);
     EXPECT_NE(parts->fieldWindow->okButton, nullptr);
+    EXPECT_EQ(parts->handler->dialogueWindow, parts->versionDialog.get());
+    EXPECT_NE(parts->dialogueWindow, nullptr);
     // Nothing shows until a chapter starts.
     EXPECT_FALSE(parts->readerUI->sceneObject().activeSelf());
     EXPECT_FALSE(parts->handler->sceneObject().activeSelf());
     EXPECT_FALSE(parts->textWindow->sceneObject().activeSelf());
     EXPECT_EQ(App::FindGameplay(world.CreateScene("Other")), nullptr);
+
+    // The controller's message shows on the dialog and reports its closing once.
+    int closed = 0;
+    parts->versionDialog->Show("Out of date", "Ok", [&closed] { ++closed; });
+    EXPECT_TRUE(parts->dialogueWindow->isActive());
+    EXPECT_EQ(parts->dialogueWindow->text->text(), "Out of date");
+    parts->dialogueWindow->OnYes();
+    parts->dialogueWindow->Close();
+    EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
