@@ -99,6 +99,8 @@ ButtonParts Button(Engine::SceneObject& object, const Skin& skin, std::string_vi
     ButtonParts parts = Clickable(object, image, skin, SkinSprites::BUTTON_PRESSED, SkinSprites::BUTTON_DISABLED);
     parts.label = &Write(Stretch(object, "Text", {Theme::SPACING, Theme::SPACING, 4, 8}), text, Theme::FONT_BUTTON,
                          Engine::TextAnchor::MiddleCenter, Theme::TEXT_ON_BUTTON);
+    // One line, smaller when the text is long (translations often are).
+    parts.label->SetWrapping(false);
     parts.label->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_BUTTON);
     return parts;
 }

@@ -97,7 +97,7 @@ ErrorWindow& BuildErrorWindow(Engine::SceneObject& parent, const Skin& skin, Err
                                buttonTop - Theme::SPACING - textTop),
                          "", Theme::FONT_BODY, Engine::TextAnchor::MiddleCenter);
     window.text->SetAutoSize(true, Theme::FONT_SMALL, Theme::FONT_BODY);
-    constexpr float BUTTON_WIDTH = 360;
+    constexpr float BUTTON_WIDTH = 420;
     ButtonParts button =
         Button(Place(panel, "Button", (WIDTH - BUTTON_WIDTH) / 2, buttonTop, BUTTON_WIDTH, Theme::BUTTON_HEIGHT), skin, "");
     window.btn = button.button;

@@ -1,5 +1,6 @@
 #include "ui/skin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -102,6 +103,16 @@ Skin Skin::Load(const std::filesystem::path& directory, const Platform::IPicture
 std::shared_ptr<const Engine::Sprite> Skin::Get(std::string_view name) const {
     auto it = sprites_.find(name);
     return it != sprites_.end() ? it->second : nullptr;
+}
+
+std::vector<IconCell> Skin::symbolCells() const {
+    if (iconCells_.size() <= static_cast<size_t>(std::max(SHEET_CELL_GEM, SHEET_CELL_KEY))) {
+        return {};
+    }
+    std::vector<IconCell> cells(2);
+    cells[SYMBOL_KEY] = iconCells_[SHEET_CELL_KEY];
+    cells[SYMBOL_GEM] = iconCells_[SHEET_CELL_GEM];
+    return cells;
 }
 
 }  // namespace folio::UI

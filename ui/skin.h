@@ -47,9 +47,12 @@ inline constexpr std::string_view PLATE = "plate";
 inline constexpr std::string_view CARD = "card";
 }  // namespace SkinSprites
 
-// The <sprite=N> numbers of the icon sheet.
-inline constexpr int ICON_GEM = 0;
-inline constexpr int ICON_KEY = 1;
+// The cells of the skin's icon sheet.
+inline constexpr int SHEET_CELL_GEM = 0;
+inline constexpr int SHEET_CELL_KEY = 1;
+// The <sprite=N> numbers the interface texts use: 0 the key, 1 the gem.
+inline constexpr int SYMBOL_KEY = 0;
+inline constexpr int SYMBOL_GEM = 1;
 
 struct IconCell {
     int x = 0;
@@ -74,6 +77,9 @@ public:
     // The icon sheet's file (empty when the skin names none) and its cells.
     const std::filesystem::path& iconSheetPath() const { return iconSheetPath_; }
     const std::vector<IconCell>& iconCells() const { return iconCells_; }
+    // The sheet's cells in <sprite=N> order (SYMBOL_KEY, SYMBOL_GEM); empty when the sheet
+    // lacks either.
+    std::vector<IconCell> symbolCells() const;
     size_t spriteCount() const { return sprites_.size(); }
 
 private:

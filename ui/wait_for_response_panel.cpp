@@ -84,15 +84,15 @@ WaitForResponsePanel& BuildWaitForResponsePanel(Engine::SceneObject& parent, con
     // Full screen: a dimmed cover that takes every press, a spinner and the text on a plate.
     Engine::SceneObject& full = Stretch(root, "Fullscreen");
     Paint(full, Theme::BACKDROP).raycastTarget = true;
-    Engine::SceneObject& plate = Centre(full, "Plate", 0.5f, 0.5f, {Theme::WINDOW_WIDTH - 80, 300});
-    SlicedPanel(plate, skin, SkinSprites::PANEL, Theme::PANEL);
+    Engine::SceneObject& plate = Centre(full, "Plate", 0.5f, 0.5f, {Theme::WINDOW_WIDTH - 80, 280});
+    SlicedPanel(plate, skin, SkinSprites::PLATE, Theme::PROGRESS_BACK);
     Engine::SceneObject& spinner = Anchor(plate, "Spinner", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -Theme::PADDING},
                                           {Theme::SPINNER_SIZE, Theme::SPINNER_SIZE});
-    Picture(spinner, skin, SkinSprites::SPINNER, Theme::BUTTON);
+    Picture(spinner, skin, SkinSprites::SPINNER, Theme::SPINNER);
     spinner.AddComponent<Spinner>();
     Engine::Label& label =
-        Write(Anchor(plate, "Text", {0, 0}, {1, 0}, {0.5f, 0}, {0, Theme::PADDING}, {-2 * Theme::PADDING, 110}), "",
-              Theme::FONT_BODY, Engine::TextAnchor::MiddleCenter);
+        Write(Anchor(plate, "Text", {0, 0}, {1, 0}, {0.5f, 0}, {0, Theme::PADDING}, {-2 * Theme::PADDING, 96}), "",
+              Theme::FONT_BODY, Engine::TextAnchor::MiddleCenter, Theme::TEXT_ON_DARK);
     label.SetAutoSize(true, Theme::FONT_SMALL, Theme::FONT_BODY);
 
     // Mini: a small spinner in the top-right corner; the reader stays usable under it.
@@ -100,7 +100,7 @@ WaitForResponsePanel& BuildWaitForResponsePanel(Engine::SceneObject& parent, con
     Engine::SceneObject& mini = Anchor(root, "Mini", {1, 1}, {1, 1}, {1, 1}, {-Theme::SPACING, -Theme::SPACING}, {MINI, MINI});
     SlicedPanel(mini, skin, SkinSprites::PLATE, Theme::PLATE);
     Engine::SceneObject& miniSpinner = Stretch(mini, "Spinner", {10, 10, 10, 10});
-    Picture(miniSpinner, skin, SkinSprites::SPINNER, Theme::BUTTON);
+    Picture(miniSpinner, skin, SkinSprites::SPINNER, Theme::SPINNER);
     miniSpinner.AddComponent<Spinner>();
     mini.SetActive(false);
 

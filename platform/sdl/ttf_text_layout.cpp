@@ -1,6 +1,9 @@
 #include "platform/sdl/ttf_text_layout.h"
 
+#include <SDL_image.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -46,6 +49,42 @@ std::shared_ptr<const SymbolSheet> SymbolSheet::Grid(SDL_Surface* surface, int c
     return sheet;
 }
 
+std::shared_ptr<const SymbolSheet> SymbolSheet::Cells(SDL_Surface* surface, std::vector<SDL_Rect> cells) {
+    std::shared_ptr<SymbolSheet> sheet(new SymbolSheet());
+    sheet->surface_ = surface;
+    if (surface != nullptr) {
+        const SDL_Rect whole{0, 0, surface->w, surface->h};
+        for (SDL_Rect& cell : cells) {
+            SDL_Rect clipped{};
+            if (SDL_IntersectRect(&cell, &whole, &clipped) == SDL_FALSE) {
+                clipped = SDL_Rect{0, 0, 0, 0};
+            }
+            sheet->cells_.push_back(clipped);
+        }
+    }
+    return sheet;
+}
+
+std::shared_ptr<const SymbolSheet> SymbolSheet::Load(const std::string& path, std::vector<SDL_Rect> cells,
+                                                     std::string* error) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        if (error != nullptr) {
+            *error = path + ": " + IMG_GetError();
+        }
+        return nullptr;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (converted == nullptr) {
+        if (error != nullptr) {
+            *error = path + ": " + SDL_GetError();
+        }
+        return nullptr;
+    }
+    return Cells(converted, std::move(cells));
+}
+
 SymbolSheet::~SymbolSheet() {
     SDL_FreeSurface(surface_);
 }
@@ -67,6 +106,13 @@ std::string TtfTextLayout::DefaultFontPath() {
     if (const char* env = std::getenv("FOLIO_FONT"); env != nullptr && *env != '\0') {
         return env;
     }
+    // Open Sans: Latin and Cyrillic, made for screens and narrower than DejaVu Sans, which
+    // stays the fallback.
+    static constexpr const char* OPEN_SANS = "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf";
+    if (std::FILE* f = std::fopen(OPEN_SANS, "rb")) {
+        std::fclose(f);
+        return OPEN_SANS;
+    }
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
@@ -79,12 +125,19 @@ TtfTextLayout::TtfTextLayout(std::string fontPath) {
     }
     // DejaVu (and most families) keep their styles next to the regular face.
     if (fontPath.size() > 4 && fontPath.ends_with(".ttf")) {
-        const std::string stem = fontPath.substr(0, fontPath.size() - 4);
+        std::string stem = fontPath.substr(0, fontPath.size() - 4);
+        // "Family-Regular.ttf" keeps its styles as "Family-Bold.ttf" and so on.
+        if (stem.ends_with("-Regular")) {
+            stem.resize(stem.size() - 8);
+        }
         const bool dejaVu = stem.ends_with("DejaVuSans") || stem.ends_with("DejaVuSerif");
         const char* italic = stem.ends_with("DejaVuSerif") ? "-Italic" : "-Oblique";
         faces_[1] = ReadFile(stem + "-Bold.ttf");
         faces_[2] = ReadFile(stem + (dejaVu ? italic : "-Italic") + ".ttf");
         faces_[3] = ReadFile(stem + "-Bold" + (dejaVu ? italic : "-Italic") + ".ttf");
+        if (faces_[3].empty() && !dejaVu) {
+            faces_[3] = ReadFile(stem + "-BoldItalic.ttf");
+        }
     }
     if (TTF_Font* f = Font(REFERENCE_SIZE, {})) {
         referenceLineSkip_ = static_cast<float>(TTF_FontLineSkip(f));

@@ -25,6 +25,11 @@ class SymbolSheet {
 public:
     // Takes the surface; cells are read left to right, top to bottom.
     static std::shared_ptr<const SymbolSheet> Grid(SDL_Surface* surface, int columns, int rows);
+    // Takes the surface; the cells as given (those outside the surface are clipped to it).
+    static std::shared_ptr<const SymbolSheet> Cells(SDL_Surface* surface, std::vector<SDL_Rect> cells);
+    // Reads a PNG; null with `error` set when it cannot be read.
+    static std::shared_ptr<const SymbolSheet> Load(const std::string& path, std::vector<SDL_Rect> cells,
+                                                   std::string* error = nullptr);
     ~SymbolSheet();
     SymbolSheet(const SymbolSheet&) = delete;
     SymbolSheet& operator=(const SymbolSheet&) = delete;
@@ -63,7 +68,7 @@ class TtfTextLayout final : public Engine::ITextLayout {
 public:
     static constexpr int REFERENCE_SIZE = 64;
 
-    // FOLIO_FONT when set, else DejaVu Sans from fonts-dejavu-core.
+    // FOLIO_FONT when set, else Open Sans (fonts-open-sans), else DejaVu Sans (fonts-dejavu-core).
     static std::string DefaultFontPath();
 
     explicit TtfTextLayout(std::string fontPath = DefaultFontPath());

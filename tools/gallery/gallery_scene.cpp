@@ -14,6 +14,7 @@
 #include "engine/toggle.h"
 #include "ui/animated_object.h"
 #include "ui/animation_modifiers.h"
+#include "ui/build.h"
 
 namespace folio::Gallery {
 namespace {
@@ -21,40 +22,13 @@ namespace {
 using Engine::Color;
 using Engine::Vec2;
 
-// Places a child by its top-left corner, in units from the parent's top-left corner.
-Engine::SceneObject& Place(Engine::SceneObject& parent, std::string name, float x, float y, float w,
-                           float h) {
-    Engine::SceneObject& o = parent.CreateChild(std::move(name));
-    auto& rt = o.rectTransform();
-    rt.SetAnchors({0, 1}, {0, 1});
-    rt.SetPivot({0, 1});
-    rt.SetAnchoredPosition({x, -y});
-    rt.SetSizeDelta({w, h});
-    return o;
-}
+using UI::Build::Paint;
+using UI::Build::Place;
+using UI::Build::Stretch;
 
-Engine::SceneObject& Stretch(Engine::SceneObject& parent, std::string name) {
-    Engine::SceneObject& o = parent.CreateChild(std::move(name));
-    o.rectTransform().SetAnchors({0, 0}, {1, 1});
-    o.rectTransform().SetSizeDelta({0, 0});
-    return o;
-}
-
-Engine::Image& Paint(Engine::SceneObject& o, Color c) {
-    auto& image = o.AddComponent<Engine::Image>();
-    image.color = c;
-    return image;
-}
-
-Engine::Label& Write(Engine::SceneObject& o, std::string_view text, float size,
-                     Engine::TextAnchor alignment, Color c = TEXT) {
-    auto& label = o.AddComponent<Engine::Label>();
-    label.SetText(text);
-    label.SetFontSize(size);
-    label.alignment = alignment;
-    label.color = c;
-    label.raycastTarget = false;
-    return label;
+Engine::Label& Write(Engine::SceneObject& o, std::string_view text, float size, Engine::TextAnchor alignment,
+                     Color c = TEXT) {
+    return UI::Build::Write(o, text, size, alignment, c);
 }
 
 void FillCell(SDL_Surface* s, int cell, SDL_Rect r, uint32_t argb) {
@@ -109,7 +83,6 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
     g->canvas = &root.AddComponent<Engine::Canvas>();
 
     g->background = &Paint(Stretch(root, "Background"), BACKGROUND);
-    g->background->raycastTarget = false;
 
     g->title = &Write(Place(root, "Title", 20, 20, 680, 64), "Folio widget gallery", 44,
                       Engine::TextAnchor::UpperCenter);
@@ -125,7 +98,7 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
                Engine::TextAnchor::MiddleLeft);
 
     Engine::SceneObject& box = Place(root, "Paragraph", 20, 310, 680, 160);
-    Paint(box, PANEL).raycastTarget = false;
+    Paint(box, PANEL);
     g->paragraph = &Write(
         box,
         "A wrapped paragraph: the reader's text box breaks its lines at word boundaries inside "
@@ -135,7 +108,7 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
 
     // A scroll list, taller than its view, so the rows below it are clipped.
     Engine::SceneObject& list = Place(root, "ScrollList", 20, 490, 330, 400);
-    Paint(list, PANEL);
+    Paint(list, PANEL).raycastTarget = true;
     g->scroll = &list.AddComponent<Engine::ScrollRect>();
     Engine::SceneObject& content = Place(list, "Content", 0, 0, 330, 20 * 56);
     g->scroll->content = &content.rectTransform();
@@ -143,13 +116,13 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
     for (int i = 0; i < 20; ++i) {
         Engine::SceneObject& row =
             Place(content, "Row" + std::to_string(i), 0, static_cast<float>(i * 56), 330, 50);
-        Paint(row, i % 2 == 0 ? ROW_A : ROW_B).raycastTarget = false;
+        Paint(row, i % 2 == 0 ? ROW_A : ROW_B);
         Write(row, "Row " + std::to_string(i + 1), 26, Engine::TextAnchor::MiddleLeft)
             .SetMargins({16, 0, 0, 0});
     }
 
     Engine::SceneObject& button = Place(root, "Button", 380, 490, 320, 90);
-    Paint(button, BUTTON);
+    Paint(button, BUTTON).raycastTarget = true;
     g->button = &button.AddComponent<Engine::Button>();
     g->buttonLabel =
         &Write(Stretch(button, "Label"), "Press me", 32, Engine::TextAnchor::MiddleCenter);
@@ -160,16 +133,15 @@ std::unique_ptr<GalleryScene> BuildGallery(Engine::Scene& scene,
     });
 
     Engine::SceneObject& toggle = Place(root, "Toggle", 380, 600, 320, 70);
-    Paint(toggle, TOGGLE);
+    Paint(toggle, TOGGLE).raycastTarget = true;
     g->toggle = &toggle.AddComponent<Engine::Toggle>();
     g->checkMark = &Paint(Place(toggle, "Check", 10, 10, 50, 50), CHECK_MARK);
-    g->checkMark->raycastTarget = false;
     g->toggle->graphic = g->checkMark;
     g->toggle->SetIsOnWithoutNotify(true);
     Write(Place(toggle, "Label", 76, 0, 240, 70), "A toggle", 28, Engine::TextAnchor::MiddleLeft);
 
     Engine::SceneObject& field = Place(root, "Input", 380, 690, 320, 70);
-    Paint(field, FIELD);
+    Paint(field, FIELD).raycastTarget = true;
     g->input = &field.AddComponent<Engine::InputField>();
     Engine::Label& typed = Write(Stretch(field, "Text"), "", 28, Engine::TextAnchor::MiddleLeft,
                                  {0.05f, 0.05f, 0.08f, 1});

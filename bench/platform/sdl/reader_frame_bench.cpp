@@ -1,7 +1,9 @@
 // A reader-like frame at 1080 x 1920 with SDL's software renderer on the offscreen driver:
 // full-screen background picture, a character picture with transparency, a wrapped text box of
-// about 300 characters, four buttons and a faded overlay. The whole frame loop runs (events,
-// layout, drawing, present). Target: at most 8 ms per frame.
+// about 300 characters on the skin's sliced panel, four sliced skin buttons and a faded
+// overlay. The whole frame loop runs (events, layout, drawing, present). Target: at most 8 ms
+// per frame. Beside it: ten large panels drawn sliced against the same drawn plain (target: the
+// sliced ones at most 1.5 times the plain ones).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,8 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "platform/sdl/sdl_host.h"
+#include "ui/build.h"
+#include "ui/skin.h"
 
 namespace {
 
@@ -88,6 +92,7 @@ struct ReaderFrame {
         pointers.SetCanvas(&root.AddComponent<Engine::Canvas>());
         host->SyncCanvases();
         const Platform::TextureLoader loader = host->textureLoader();
+        skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), loader);
 
         Place(root, {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Engine::Image>().sprite =
             Picture(loader, 1080, 1920, false);
@@ -97,7 +102,7 @@ struct ReaderFrame {
         character.preserveAspect = true;
 
         Engine::SceneObject& box = Place(root, {0, 0}, {1, 0}, {24, 24}, {-24, 420});
-        box.AddComponent<Engine::Image>().color = {0.05f, 0.05f, 0.1f, 0.85f};
+        UI::Build::SlicedPanel(box, skin, UI::SkinSprites::PANEL, UI::Theme::PANEL).color = {1, 1, 1, 0.92f};
         label = &Place(box, {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Engine::Label>();
         label->SetText(TEXT);
         label->SetFontSize(30);
@@ -107,7 +112,7 @@ struct ReaderFrame {
             Engine::SceneObject& b =
                 Place(root, {0.5f, 1}, {0.5f, 1}, {-300.0f + static_cast<float>(i) * 150, -110},
                       {-170.0f + static_cast<float>(i) * 150, -30});
-            b.AddComponent<Engine::Image>().color = {0.2f, 0.5f, 0.3f, 1};
+            UI::Build::SlicedPanel(b, skin, UI::SkinSprites::BUTTON, UI::Theme::BUTTON).raycastTarget = true;
             b.AddComponent<Engine::Button>();
             auto& text = Place(b, {0, 0}, {1, 1}, {0, 0}, {0, 0}).AddComponent<Engine::Label>();
             text.SetText("Menu " + std::to_string(i + 1));
@@ -125,6 +130,7 @@ struct ReaderFrame {
     Engine::World world{loop};
     Engine::PointerInput pointers{world, loop};
     std::unique_ptr<Platform::SdlHost> host;
+    UI::Skin skin;
     Engine::Label* label = nullptr;
 };
 
@@ -158,6 +164,47 @@ void BM_ReaderFrameWhileTyping(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReaderFrameWhileTyping)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Ten 900 x 500 pixel panels over a plain background, sliced from the skin's panel (range 1) or
+// the same picture stretched (range 0).
+void BM_Panels(benchmark::State& state) {
+    Engine::FrameLoop loop;
+    Engine::World world{loop};
+    Engine::PointerInput pointers{world, loop};
+    Platform::UseHeadlessDrivers();
+    Platform::HostOptions options;
+    options.audio = false;
+    options.window.width = 1080;
+    options.window.height = 1920;
+    options.window.hidden = true;
+    options.window.vsync = false;
+    options.window.renderer = Platform::RendererChoice::Software;
+    auto host = Platform::SdlHost::Create(loop, world, pointers, options);
+    if (!host) {
+        state.SkipWithError("no SDL host");
+        return;
+    }
+    const UI::Skin skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), host->textureLoader());
+    Engine::Scene& scene = world.CreateScene("Panels");
+    Engine::SceneObject& root = scene.CreateObject("Canvas");
+    root.AddComponent<Engine::CanvasScaler>();
+    pointers.SetCanvas(&root.AddComponent<Engine::Canvas>());
+    host->SyncCanvases();
+    UI::Build::Paint(UI::Build::Stretch(root, "Back"), UI::Theme::SCREEN);
+    const bool sliced = state.range(0) == 1;
+    for (int i = 0; i < 10; ++i) {
+        Engine::SceneObject& panel =
+            Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300.0f + 4 * static_cast<float>(i), -160.0f + 8 * static_cast<float>(i)},
+                  {300.0f + 4 * static_cast<float>(i), 170.0f + 8 * static_cast<float>(i)});
+        Engine::Image& image = UI::Build::SlicedPanel(panel, skin, UI::SkinSprites::PANEL, UI::Theme::PANEL);
+        image.type = sliced ? Engine::ImageType::Sliced : Engine::ImageType::Simple;
+    }
+    loop.Tick(1.0f / 60.0f);
+    for (auto _ : state) {
+        loop.Tick(1.0f / 60.0f);
+    }
+}
+BENCHMARK(BM_Panels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 
