@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/json.h"
+#include "loading/parts_spec.h"
 #include "story/table_error.h"
 #include "tools/lint/alias_values.h"
 
@@ -11,63 +12,8 @@ namespace folio::tools {
 namespace {
 
 using GameServer::AssetKind;
+using Loading::PartsSpec;
 using Reader::Narrative;
-
-// A parts spec, "name: part, part": a run of letters, digits, '_' or '-' before a colon
-// (letters and digits here: ASCII and every non-ASCII byte).
-struct PartsSpec {
-    std::string name;
-    std::vector<std::string> parts;
-};
-
-bool IsPartChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-std::optional<PartsSpec> TryParseParts(std::string_view key) {
-    for (size_t colon = key.find(':'); colon != std::string_view::npos;
-         colon = key.find(':', colon + 1)) {
-        size_t end = colon;
-        while (end > 0 && (key[end - 1] == ' ' || key[end - 1] == '\t')) {
-            --end;
-        }
-        size_t start = end;
-        while (start > 0 && IsPartChar(key[start - 1])) {
-            --start;
-        }
-        if (start == end) {
-            continue;
-        }
-        PartsSpec spec{std::string(key.substr(start, end - start)), {}};
-        const std::string_view list = key.substr(colon + 1);
-        for (size_t at = 0; at < list.size();) {
-            if (!IsPartChar(list[at])) {
-                ++at;
-                continue;
-            }
-            const size_t from = at;
-            while (at < list.size() && IsPartChar(list[at])) {
-                ++at;
-            }
-            spec.parts.emplace_back(list.substr(from, at - from));
-        }
-        if (spec.parts.empty()) {
-            throw Reader::TableError("Invalid parts format: '" + std::string(key) + "'");
-        }
-        return spec;
-    }
-    return std::nullopt;
-}
-
-struct PartResourceNames {
-    std::string specific;
-    std::string shared;
-};
-
-PartResourceNames PartResourceNamesOf(std::string_view name, std::string_view part) {
-    return {std::string(name) + "_" + std::string(part) + "_part", std::string(part) + "_part"};
-}
 
 void CollectEmotions(const Json& node, std::set<std::string>& out) {
     if (const Json* components = FindMember(node, "components"); components && components->is_array()) {
@@ -173,7 +119,7 @@ private:
                                                      const std::string& shown, std::string& who) {
         std::optional<PartsSpec> spec;
         try {
-            spec = TryParseParts(key);
+            spec = Loading::TryParseParts(key);
         } catch (const Reader::TableError& e) {
             Add(line, e.what());
             return std::nullopt;
@@ -191,7 +137,7 @@ private:
         std::set<std::string> emotions;
         bool complete = true;
         for (const std::string& part : spec->parts) {
-            const auto [specific, shared] = PartResourceNamesOf(spec->name, part);
+            const auto [specific, shared] = Loading::PartResourceNamesOf(spec->name, part);
             const auto* location =
                 Has(assets_.Find(specific) ? specific : shared, AssetKind::Prefab);
             if (!location) {
