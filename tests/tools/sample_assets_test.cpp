@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "reader_ui/chapter_prefabs.h"
 #include "tests/tools/generated_files.h"
 
 namespace folio::tools::testing {
@@ -189,7 +190,7 @@ const nlohmann::json* FindComponent(const nlohmann::json& node, const std::strin
     return nullptr;
 }
 
-TEST_F(SampleAssetsTest, FiguresHaveFiveFacesAndPartsTheirPlaceInTheFigure) {
+TEST_F(SampleAssetsTest, PrefabsReadAndFiguresHaveFiveFacesAndPartsTheirPlace) {
     ASSERT_EQ(status_, 0);
     for (const auto& [name, path] : ListFiles(Out() / "assets")) {
         if (name.size() < 12 || name.substr(name.size() - 12) != ".prefab.json") continue;
@@ -198,6 +199,13 @@ TEST_F(SampleAssetsTest, FiguresHaveFiveFacesAndPartsTheirPlaceInTheFigure) {
         const fs::path label = Out() / "assets" / *fs::path(name).begin();
         EXPECT_EQ(node["name"], fs::path(name).filename().string().substr(0, fs::path(name).filename().string().size() - 12));
         ExpectPicturesExist(node, label);
+        // The reader's own prefab readers accept it (components, fields, pictures, modifiers).
+        const std::string stem = fs::path(name).filename().string();
+        EXPECT_EQ(Reader::UI::ValidateChapterPrefab(stem.substr(0, stem.size() - 12), ReadBytes(path),
+                                                    [&](std::string_view picture) {
+                                                        return fs::is_regular_file(label / std::string(picture));
+                                                    }),
+                  std::nullopt);
         if (const nlohmann::json* emotions = FindComponent(node, "EmotionPart")) {
             EXPECT_EQ((*emotions)["default"], "neutral");
             std::set<std::string> children;

@@ -42,6 +42,8 @@ void Steam(Surface& s) {
     }
 }
 
+// Streaks of rain that tile vertically: a drop leaving the bottom comes back at the top, so
+// two copies stacked and scrolled down by one height loop without a seam.
 void Rain(Surface& s, int drops, double length, double alpha) {
     art::Random random(drops);
     cairo_t* cr = s.cr();
@@ -52,14 +54,18 @@ void Rain(Surface& s, int drops, double length, double alpha) {
     }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int i = 0; i < drops; ++i) {
-        const double x = random.Uniform(-40, W + 20), y = random.Uniform(-20, H);
+        const double x = random.Uniform(-20, W + 10), y = random.Uniform(0, H);
         const double l = length * random.Uniform(0.6, 1.2);
-        cairo_new_path(cr);
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + l * 0.22, y + l);
-        art::SetColor(cr, Color::Hex(0xD6E6F5, alpha * random.Uniform(0.5, 1)));
-        cairo_set_line_width(cr, random.Uniform(0.8, 1.6));
-        cairo_stroke(cr);
+        const Color color = Color::Hex(0xD6E6F5, alpha * random.Uniform(0.5, 1));
+        const double width = random.Uniform(0.8, 1.6);
+        for (double wrap : {-static_cast<double>(H), 0.0}) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, x, y + wrap);
+            cairo_line_to(cr, x + l * 0.08, y + wrap + l);
+            art::SetColor(cr, color);
+            cairo_set_line_width(cr, width);
+            cairo_stroke(cr);
+        }
     }
 }
 
@@ -108,26 +114,85 @@ void Lightning(Surface& s) {
     }
 }
 
+// A node filling its parent, moved by `position` (layout units, y up).
+Json Shifted(const std::string& name, std::array<double, 2> position) {
+    Json node = FillNode(name);
+    node["rect"]["position"] = position;
+    return node;
+}
+
+Json AnimatorComponent(const std::string& state, double length, const Json& clip) {
+    return {{"type", "Animator"},
+            {"states", Json::array({{{"name", state}, {"length", length}, {"loop", true},
+                                     {"speed", 1}, {"clip", clip}}})}};
+}
+
+// The effect's root: the background's size, a control group for fading.
+Json EffectRoot(const std::string& name) {
+    Json root = CentreNode(name, {BACKGROUND_WIDTH, BACKGROUND_HEIGHT});
+    root["components"].push_back(CanvasGroupComponent(1));
+    return root;
+}
+
+// Rain falls: two copies of the picture, one above the other, scroll down by one height and
+// start again.
+Json FallingRain(const std::string& name, const std::string& file, double seconds) {
+    Json fall = FillNode("fall");
+    fall["components"].push_back(AnimatorComponent(
+        "fall", seconds,
+        Json::array({{{"modifier", "RTPosition"}, {"from", {0, 0}}, {"to", {0, -BACKGROUND_HEIGHT}}}})));
+    for (const auto& [child, y] : {std::pair<const char*, double>{"drops", 0}, {"drops_above", BACKGROUND_HEIGHT}}) {
+        Json drops = Shifted(child, {0, y});
+        drops["components"].push_back(ImageComponent(file));
+        fall["children"].push_back(drops);
+    }
+    Json root = EffectRoot(name);
+    root["children"].push_back(fall);
+    return root;
+}
+
+// Lightning strikes at once and fades in 0.4 s, then the sky stays dark for the rest of the
+// 4 s loop.
+Json FlashingLightning(const std::string& name, const std::string& file) {
+    Json root = EffectRoot(name);
+    root["components"].push_back(ImageComponent(file));
+    root["components"].push_back(AnimatorComponent(
+        "strike", 4,
+        Json::array({{{"modifier", "DisplayState"}, {"show", false}, {"from_alpha", 1}, {"alpha_change", -10}}})));
+    return root;
+}
+
+Json StillPicture(const std::string& name, const std::string& file) {
+    Json root = EffectRoot(name);
+    root["components"].push_back(ImageComponent(file));
+    return root;
+}
+
 }  // namespace
 
 void AddEffects(AssetSet& assets) {
-    const std::pair<const char*, std::function<void(Surface&)>> effects[] = {
-        {"fog", Fog},
-        {"steam", Steam},
-        {"rain", [](Surface& s) { Rain(s, 260, 34, 0.45); }},
-        {"rain_heavy", [](Surface& s) { Rain(s, 700, 52, 0.55); }},
-        {"lightning", Lightning},
+    struct Effect {
+        const char* name;
+        std::function<void(Surface&)> draw;
+        std::function<Json(const std::string&, const std::string&)> prefab;
     };
-    for (const auto& [name, draw] : effects) {
+    const Effect effects[] = {
+        {"fog", Fog, StillPicture},
+        {"steam", Steam, StillPicture},
+        {"rain", [](Surface& s) { Rain(s, 260, 34, 0.45); },
+         [](const std::string& n, const std::string& f) { return FallingRain(n, f, 0.9); }},
+        {"rain_heavy", [](Surface& s) { Rain(s, 700, 52, 0.55); },
+         [](const std::string& n, const std::string& f) { return FallingRain(n, f, 0.55); }},
+        {"lightning", Lightning, FlashingLightning},
+    };
+    for (const Effect& effect : effects) {
         Surface picture(W, H);
-        draw(picture);
-        const std::string file = std::string("images/effects/") + name + ".png";
+        effect.draw(picture);
+        const std::string file = std::string("images/effects/") + effect.name + ".png";
         assets.AddPng("assets/common/" + file, picture);
-        Json root = CentreNode(name, {BACKGROUND_WIDTH, BACKGROUND_HEIGHT});
-        root["components"].push_back(ImageComponent(file));
-        root["components"].push_back(CanvasGroupComponent(1));
-        assets.AddJson(std::string("assets/common/effects/") + name + ".prefab.json", root);
-        assets.AddToSheet("Effects", name, std::move(picture), true);
+        assets.AddJson(std::string("assets/common/effects/") + effect.name + ".prefab.json",
+                       effect.prefab(effect.name, file));
+        assets.AddToSheet("Effects", effect.name, std::move(picture), true);
     }
 }
 

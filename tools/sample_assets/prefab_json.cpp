@@ -63,6 +63,42 @@ Json NodeAt(const std::string& name, std::array<int, 2> figureSize, std::array<i
     return BottomNode(name, {static_cast<double>(rect[2]), static_cast<double>(rect[3])}, {x, y});
 }
 
-std::string Dump(const Json& node) { return node.dump(2) + "\n"; }
+namespace {
+
+bool IsFlat(const Json& value) {
+    if (value.is_object()) return value.empty();
+    if (!value.is_array()) return true;
+    for (const Json& item : value) {
+        if (item.is_object() || item.is_array()) return false;
+    }
+    return true;
+}
+
+// Two-space indentation, with arrays of plain values (sizes, positions) kept on one line.
+void Write(const Json& value, int depth, std::string& out) {
+    if (IsFlat(value)) {
+        out += value.dump();
+        return;
+    }
+    const std::string inner(static_cast<size_t>(depth + 1) * 2, ' ');
+    const bool object = value.is_object();
+    out += object ? "{\n" : "[\n";
+    size_t i = 0;
+    for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+        out += inner;
+        if (object) out += Json(it.key()).dump() + ": ";
+        Write(*it, depth + 1, out);
+        out += i + 1 < value.size() ? ",\n" : "\n";
+    }
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + (object ? "}" : "]");
+}
+
+}  // namespace
+
+std::string Dump(const Json& node) {
+    std::string out;
+    Write(node, 0, out);
+    return out + "\n";
+}
 
 }  // namespace folio::tools::sample
