@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/reader_ui/window_fixture.h"
+#include "reader_ui/text_translator.h"
+#include "server/request_sender.h"
 #include "tests/support/log_capture.h"
+#include "user/local.h"
 
 namespace folio::testing {
 namespace {
@@ -144,6 +147,34 @@ TEST_F(InputWindowTest, SubmitsFromTheFieldAndTheButtonOnlyWhileShownAndInteract
     window.okButton->onClick.Invoke();
     EXPECT_EQ(answers.size(), 2u);
     EXPECT_EQ(window.field->characterLimit, Reader::UI::InputWindow::ANSWER_CHARACTER_LIMIT);
+}
+
+// Local only sends through it when asked to load the server's texts.
+class NoRequests final : public Server::IRequestSender {
+public:
+    std::shared_ptr<Server::IProgressHandle> SendRequest(std::string type, Server::RequestParameters,
+                                                         Server::OnResponse) override {
+        ADD_FAILURE() << "unexpected request " << type;
+        return nullptr;
+    }
+};
+
+TEST_F(WindowTest, TextTranslatorShowsItsTextEachTimeItIsEnabled) {
+    NoRequests requests;
+    auto local = std::make_unique<Lang::Local>(
+        requests, std::vector<Lang::Local::LocalPair>{{"en", R"({"Continue": "Go on"})"}}, "en");
+    Engine::SceneObject& object = root.CreateChild("Label");
+    object.SetActive(false);
+    auto& translator = object.AddComponent<Reader::UI::TextTranslator>();
+    translator.text = &AddLabel(object, "Text");
+    translator.localKey = "Continue";
+    object.SetActive(true);
+    EXPECT_EQ(translator.text->text(), "Go on");
+    translator.text->SetText("changed");
+    translator.localKey = "Not translated";
+    object.SetActive(false);
+    object.SetActive(true);
+    EXPECT_EQ(translator.text->text(), "Not translated");
 }
 
 TEST_F(WindowTest, PromptShowsItsTextAndHides) {
