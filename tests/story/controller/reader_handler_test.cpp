@@ -105,15 +105,22 @@ protected:
     Json SentData(const RecordingSender::Sent& sent) {
         return Json::parse(sent.parameters.at("data").get<std::string>());
     }
-    // Saves the chapter from another device of the same account, moving the server's version on.
+    // Saves the chapter from a second device signed in to the same account (its own channel),
+    // moving the server's save version on.
     void SaveFromElsewhere(int64_t version) {
-        bool done = false;
-        Server::NovelSavesRequest::RequestSave(*requests, "harbor-light", 1, 0, 0, Json::object(),
+        Server::ServerRequests other(*curl, Server::ServerRequests::DefaultSettings(server->serverUri()));
+        const Json& identity = requests->user();
+        other.SetUser(identity["platform"].get<std::string>(), identity["uid"].get<std::string>(),
+                      identity["token"].get<std::string>(), identity["lang"].get<std::string>());
+        std::optional<int64_t> saved;
+        Server::NovelSavesRequest::RequestSave(other, "harbor-light", 1, 0, 0, Json::object(),
                                                version,
-                                               [&done](bool, const std::optional<int64_t>&) {
-                                                   done = true;
+                                               [&saved](bool, const std::optional<int64_t>& v) {
+                                                   saved = v.value_or(-1);
                                                });
-        ASSERT_TRUE(Until([&done] { return done; })) << Errors();
+        ASSERT_TRUE(Until([&saved] { return saved.has_value(); })) << Errors();
+        ASSERT_GT(*saved, version);
+        frames.TickUntil([&other] { return !other.hasActiveRequest(); });
     }
 
     FakeClock clock;
