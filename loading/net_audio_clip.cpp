@@ -1,8 +1,8 @@
 #include "loading/net_audio_clip.h"
 
 #include "core/log.h"
-#include "engine/update_manager.h"
 #include "loading/net_cache.h"
+#include "loading/net_download.h"
 #include "platform/http/http_client.h"
 #include "platform/sdl/services.h"
 
@@ -10,24 +10,8 @@ namespace folio::Loading {
 
 namespace {
 
-void SendRequest(NetResourceCache& cache, const std::shared_ptr<AudioHandle>& handle);
-
 void OnComplete(NetResourceCache& cache, const std::shared_ptr<AudioHandle>& handle, Platform::IHttpRequest& request) {
     const Platform::HttpResult result = request.result();
-    if (result == Platform::HttpResult::ConnectionError ||
-        (result == Platform::HttpResult::ProtocolError && request.responseCode() != 404)) {
-        handle->request = nullptr;
-        handle->retryPending = true;
-        std::weak_ptr<AudioHandle> weak = handle;
-        Engine::UpdateManager::CallOnNextFrame([&cache, weak] {
-            auto again = weak.lock();
-            if (again && again->retryPending) {
-                again->retryPending = false;
-                SendRequest(cache, again);
-            }
-        });
-        return;
-    }
     handle->request = nullptr;
     ClipRef clip;
     if (result == Platform::HttpResult::Success) {
@@ -45,15 +29,6 @@ void OnComplete(NetResourceCache& cache, const std::shared_ptr<AudioHandle>& han
     handle->onLoad.InvokeOnce(handle->clip);
 }
 
-void SendRequest(NetResourceCache& cache, const std::shared_ptr<AudioHandle>& handle) {
-    std::weak_ptr<AudioHandle> weak = handle;
-    handle->request = cache.http().Get(handle->url, [&cache, weak](Platform::IHttpRequest& request) {
-        if (auto alive = weak.lock()) {
-            OnComplete(cache, alive, request);
-        }
-    });
-}
-
 }  // namespace
 
 std::map<std::string, std::shared_ptr<AudioHandle>, std::less<>>& ClipPolicy::Map(NetResourceCache& cache) {
@@ -61,7 +36,7 @@ std::map<std::string, std::shared_ptr<AudioHandle>, std::less<>>& ClipPolicy::Ma
 }
 
 void ClipPolicy::Start(NetResourceCache& cache, const std::shared_ptr<AudioHandle>& handle) {
-    SendRequest(cache, handle);
+    SendDownload(cache, handle, OnComplete);
 }
 
 void ClipPolicy::Drop(NetResourceCache&, AudioHandle& handle) {

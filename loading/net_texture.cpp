@@ -8,8 +8,8 @@
 #include "core/atomic_file.h"
 #include "core/log.h"
 #include "engine/image.h"
-#include "engine/update_manager.h"
 #include "loading/net_cache.h"
+#include "loading/net_download.h"
 #include "platform/assets/catalog_file.h"
 #include "platform/http/http_client.h"
 #include "platform/sdl/services.h"
@@ -34,24 +34,8 @@ TextureRef TryLoadImage(const NetResourceCache& cache, std::span<const uint8_t> 
     return cache.pictures().DecodePicture(bytes, name, nullptr);
 }
 
-void SendRequest(NetResourceCache& cache, const std::shared_ptr<CachedTexture>& handle);
-
 void OnComplete(NetResourceCache& cache, const std::shared_ptr<CachedTexture>& handle, Platform::IHttpRequest& request) {
     const Platform::HttpResult result = request.result();
-    if (result == Platform::HttpResult::ConnectionError ||
-        (result == Platform::HttpResult::ProtocolError && request.responseCode() != 404)) {
-        handle->request = nullptr;
-        handle->retryPending = true;
-        std::weak_ptr<CachedTexture> weak = handle;
-        Engine::UpdateManager::CallOnNextFrame([&cache, weak] {
-            auto again = weak.lock();
-            if (again && again->retryPending) {
-                again->retryPending = false;
-                SendRequest(cache, again);
-            }
-        });
-        return;
-    }
     if (result == Platform::HttpResult::Success) {
         const std::span<const uint8_t> bytes = request.bytes();
         handle->texture = TryLoadImage(cache, bytes, handle->url);
@@ -89,15 +73,6 @@ void OnComplete(NetResourceCache& cache, const std::shared_ptr<CachedTexture>& h
     cache.FinishDownload();
 }
 
-void SendRequest(NetResourceCache& cache, const std::shared_ptr<CachedTexture>& handle) {
-    std::weak_ptr<CachedTexture> weak = handle;
-    handle->request = cache.http().Get(handle->url, [&cache, weak](Platform::IHttpRequest& request) {
-        if (auto alive = weak.lock()) {
-            OnComplete(cache, alive, request);
-        }
-    });
-}
-
 }  // namespace
 
 std::map<std::string, std::shared_ptr<CachedTexture>, std::less<>>& TexturePolicy::Map(NetResourceCache& cache) {
@@ -122,7 +97,7 @@ void TexturePolicy::Start(NetResourceCache& cache, const std::shared_ptr<CachedT
     if (!handle->texture) {
         ++cache.loadCount;
         handle->downloading = true;
-        SendRequest(cache, handle);
+        SendDownload(cache, handle, OnComplete);
         return;
     }
     handle->isLoaded = true;

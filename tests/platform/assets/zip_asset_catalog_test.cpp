@@ -194,6 +194,15 @@ TEST_F(ZipAssetCatalogTest, ASecondRunUsesTheCacheAndFetchesADamagedPackAgain) {
     std::ifstream in(cacheDir / "packs" / novel.file, std::ios::binary);
     const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(stored, novel.bytes);
+
+    // Clearing the cache removes the packs: the next download fetches the pack again.
+    auto cleared = catalog->ClearCache();
+    EXPECT_EQ(cleared->status, AsyncOperationStatus::Succeeded) << cleared->error;
+    EXPECT_TRUE(std::filesystem::is_empty(cacheDir / "packs"));
+    auto again = catalog->DownloadDependencies("harbor");
+    Wait(*catalog, again);
+    ASSERT_EQ(again->status, AsyncOperationStatus::Succeeded) << again->error;
+    EXPECT_EQ(server.PackGets(), 3);
 }
 
 TEST_F(ZipAssetCatalogTest, RefusesPacksThatDoNotMatchTheirCatalog) {
