@@ -187,7 +187,11 @@ struct WaitSeconds {
 };
 
 // Waits until `predicate()` is true; it is checked once per frame from the next frame on
-// (and not at all when it is already true).
+// (and not at all when it is already true). GCC 12 destroys the predicate of a WaitUntil
+// written inside the co_await once too often: when it captures anything with a destructor
+// (a shared_ptr, a weak_ptr, a string), name the awaiter first:
+//   auto ready = WaitUntil([token] { return !token.expired(); });
+//   co_await ready;
 template <class Predicate>
 struct WaitUntil {
     explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}
