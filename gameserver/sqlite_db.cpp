@@ -2,14 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace folio::GameServer {
 
 namespace {
+
+// How long a statement waits for another connection's lock before it fails.
+constexpr int BUSY_MS = 5000;
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
     throw DatabaseError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
@@ -82,7 +87,7 @@ public:
             sqlite3_close(db_);
             throw DatabaseError(message);
         }
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, BUSY_MS);
         // The file holds account secrets' digests and progress: owner-only. SQLite gives its
         // journal files the same mode.
         std::error_code ignored;
@@ -91,9 +96,16 @@ public:
                 path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                 ignored);
         }
-        ExecuteScript(
-            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-            "PRAGMA foreign_keys = ON;");
+        // Switching a new file to WAL needs it to itself and does not wait for a server
+        // starting next to this one: it is tried again for as long as other waits last.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSY_MS);
+        while (sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) ==
+                   SQLITE_BUSY &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ExecuteScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+                      "PRAGMA foreign_keys = ON;");
     }
     ~SqliteDatabase() override { sqlite3_close(db_); }
     SqliteDatabase(const SqliteDatabase&) = delete;

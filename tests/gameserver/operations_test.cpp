@@ -123,6 +123,31 @@ TEST_F(OperationsTest, ADatabaseFromANewerServerIsRefusedNamingBothVersions) {
     }
 }
 
+TEST_F(OperationsTest, ServersStartingTogetherOnAnEmptyDatabaseMakeTheSchemaOnce) {
+    std::filesystem::create_directories(dir / "fresh");
+    const TestDatabase fresh = NewTestDatabase(dir / "fresh");
+    ASSERT_TRUE(fresh.skipReason.empty()) << fresh.skipReason;
+    GameServer::GameServerOptions options;
+    options.contentDir = dir / "content";
+    options.dbPath = fresh.location;
+    std::vector<std::future<std::string>> starts;
+    for (int i = 0; i < 4; ++i) {
+        starts.push_back(std::async(std::launch::async, [&options] {
+            try {
+                GameServer::GameServer started(options);
+                return std::string();
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        }));
+    }
+    for (auto& start : starts) {
+        EXPECT_EQ(start.get(), "");
+    }
+    const auto storage = GameServer::OpenStorage({fresh.location, 1});
+    EXPECT_EQ(GameServer::CheckSchema(*storage->Acquire()), GameServer::SCHEMA_VERSION);
+}
+
 TEST_F(OperationsTest, CheckAndHealthSayTheDatabaseAnswers) {
     int status = 0;
     const std::string output =
