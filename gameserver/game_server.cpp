@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "core/text.h"
 #include "gameserver/chapter_assets.h"
 #include "gameserver/content.h"
 #include "gameserver/content_path.h"
@@ -80,6 +81,19 @@ struct GameServer::Impl {
         return "http://" + options.bind + ":" + std::to_string(boundPort) + BASE_PATH;
     }
 
+    std::string ClientAddress(const httplib::Request& request) const {
+        if (options.trustForwardedFor) {
+            const std::string forwarded = request.get_header_value("X-Forwarded-For");
+            std::string_view last(forwarded);
+            last = last.substr(last.rfind(',') == std::string_view::npos ? 0 : last.rfind(',') + 1);
+            last = text::Trim(last);
+            if (!last.empty()) {
+                return std::string(last.substr(0, 64));
+            }
+        }
+        return request.remote_addr;
+    }
+
     void ServeFile(const httplib::Request& request, httplib::Response& response) const {
         const std::string relative = request.matches[1];
         if (const ServedAsset* asset = chapterAssets.Find(relative)) {
@@ -127,7 +141,7 @@ struct GameServer::Impl {
                  [this](const httplib::Request& request, httplib::Response& response) {
                      std::multimap<std::string, std::string> query(request.params.begin(),
                                                                    request.params.end());
-                     response.set_content(dispatcher.Answer(query, BaseUrl(request), request.remote_addr), JSON_TYPE);
+                     response.set_content(dispatcher.Answer(query, BaseUrl(request), ClientAddress(request)), JSON_TYPE);
                  });
         http.Get(std::string(BASE_PATH) + "/(.+)",
                  [this](const httplib::Request& request, httplib::Response& response) {

@@ -34,6 +34,9 @@ struct GameServerOptions {
     // The base URL written into records ("https://example.org/novels"); by default it is
     // made from the Host the client asked for.
     std::optional<std::string> publicUrl;
+    // Behind a load balancer: the client's address (for its rate limit) is the last one the
+    // balancer added to X-Forwarded-For, not the balancer's own.
+    bool trustForwardedFor = false;
     const Clock* clock = nullptr;  // the system clock when none
     // Request-rate limits per signed-in account and per client address; none by default.
     RateLimit accountLimit;

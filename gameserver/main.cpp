@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
                    "(0: no limit; behind a load balancer every client has its address)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--trust-forwarded-for", options.trustForwardedFor,
+                 "behind a load balancer: rate-limit the address the balancer names last in "
+                 "X-Forwarded-For");
     app.add_flag("--check", check,
                  "check the content folder and the database connection, then exit");
     app.add_option("--public-url", publicUrl,

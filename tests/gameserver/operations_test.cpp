@@ -185,6 +185,27 @@ TEST_F(OperationsTest, RequestRatesAreLimitedPerAccountAndPerAddress) {
     EXPECT_EQ(Refused("userinfo", With(SignIn(3)))["code"], 2);
 }
 
+TEST_F(OperationsTest, BehindABalancerTheForwardedAddressIsLimited) {
+    for (const bool trusted : {false, true}) {
+        configure = [trusted](GameServer::GameServerOptions& options) {
+            options.addressLimit = {1, 2};
+            options.trustForwardedFor = trusted;
+        };
+        StartServer();
+        const std::string url =
+            Server::BuildRequestUrl("/novels/request.php", "0.1.0", "loadimg", Json::object());
+        auto succeeds = [&](const char* forwarded) {
+            auto result = http->Get(url.c_str(), {{"X-Forwarded-For", forwarded}});
+            return result && Json::parse(result->body)["success"] == true;
+        };
+        EXPECT_TRUE(succeeds("203.0.113.9, 10.0.0.1"));
+        EXPECT_TRUE(succeeds("10.0.0.1"));
+        EXPECT_FALSE(succeeds("10.0.0.1")) << "the third request of one address";
+        // Only the balancer's own entry counts: what the client wrote before it is ignored.
+        EXPECT_EQ(succeeds("10.0.0.1, 10.0.0.2"), trusted) << "another client, trusted " << trusted;
+    }
+}
+
 TEST_F(OperationsTest, ALostConnectionFailsOneRequestAndTheNextReconnects) {
     if (!TestsUsePostgres()) {
         GTEST_SKIP() << "an SQLite file cannot lose its connection";
