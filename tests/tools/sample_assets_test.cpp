@@ -104,6 +104,9 @@ TEST_F(SampleAssetsTest, DrawsEveryAssetTheSampleChaptersName) {
         "assets/harbor-light/options/coat_wool.prefab.json",
     };
     for (const char* file : files) EXPECT_TRUE(fs::is_regular_file(Out() / file)) << file;
+    // The menu music is what the sample's settings play.
+    const nlohmann::json settings = nlohmann::json::parse(ReadBytes(SAMPLE / "settings.json"));
+    EXPECT_EQ(settings["common_info"]["menu_audio"], "sounds/menu.ogg");
     // Names stay in [a-z0-9_-] and one name means one thing within a novel plus common.
     std::map<std::string, std::set<std::string>> namesPerLabel;
     for (const auto& [name, path] : ListFiles(Out() / "assets")) {

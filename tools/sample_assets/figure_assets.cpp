@@ -222,7 +222,7 @@ void AddKeeperParts(AssetSet& assets) {
     for (const auto& [coatName, coat] : coats) {
         for (const auto& [hairName, hair] : hairs) {
             const CutPart& shown = faces[++face % faces.size()];
-            assets.AddToSheet("Keeper parts", coatName + ", " + hairName,
+            assets.AddToSheet("Keeper parts", coatName.substr(5) + ", " + hairName.substr(5),
                               Assemble({&body, &coat, &hair, &shown}));
         }
     }

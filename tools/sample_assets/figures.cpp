@@ -263,16 +263,25 @@ void DrawHairAndHat(cairo_t* cr, const Look& look) {
         default:
             break;
     }
-    // The hair over the top of the head, parted to the side.
-    cairo_new_path(cr);
-    cairo_move_to(cr, HEAD_X - HEAD_RX - 4, HEAD_Y + 10);
-    cairo_curve_to(cr, HEAD_X - HEAD_RX - 12, 110, HEAD_X + 10, 90, HEAD_X + HEAD_RX + 4, 160);
-    cairo_line_to(cr, HEAD_X + HEAD_RX + 6, HEAD_Y + 6);
-    cairo_curve_to(cr, HEAD_X + 50, 150, HEAD_X - 10, 160, HEAD_X - 46, 156);
-    cairo_curve_to(cr, HEAD_X - 62, 170, HEAD_X - 66, 190, HEAD_X - HEAD_RX + 6, HEAD_Y + 14);
-    cairo_close_path(cr);
-    Fill(cr, look.hair == Hair::Grey ? Color::Hex(0xC9C9C9) : hair);
-
+    const Color topHair = look.hair == Hair::Grey ? Color::Hex(0xC9C9C9) : hair;
+    if (look.hat == Hat::None) {
+        // The hair over the top of the head, parted to the side.
+        cairo_new_path(cr);
+        cairo_move_to(cr, HEAD_X - HEAD_RX - 4, HEAD_Y + 10);
+        cairo_curve_to(cr, HEAD_X - HEAD_RX - 12, 110, HEAD_X + 10, 90, HEAD_X + HEAD_RX + 4, 160);
+        cairo_line_to(cr, HEAD_X + HEAD_RX + 6, HEAD_Y + 6);
+        cairo_curve_to(cr, HEAD_X + 50, 150, HEAD_X - 10, 160, HEAD_X - 46, 156);
+        cairo_curve_to(cr, HEAD_X - 62, 170, HEAD_X - 66, 190, HEAD_X - HEAD_RX + 6, HEAD_Y + 14);
+        cairo_close_path(cr);
+        Fill(cr, topHair);
+    } else {
+        // Under a hat only the sideburns show.
+        for (double side : {-1.0, 1.0}) {
+            cairo_new_path(cr);
+            art::RoundedRect(cr, HEAD_X + side * (HEAD_RX - 12) - 9, 150, 18, 62, 8);
+            Fill(cr, side < 0 ? topHair : topHair.Darker(0.15));
+        }
+    }
     if (look.beard) {
         cairo_new_path(cr);
         cairo_move_to(cr, HEAD_X - HEAD_RX + 4, HEAD_Y + 10);
