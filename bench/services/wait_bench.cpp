@@ -1,7 +1,9 @@
 // The wait indicator and its panel in a running frame loop while nothing changes: the
-// channel's handle and two added ones polled every frame, nobody waiting (range 0) or one
-// waiting with its text (range 1). Target: no allocation per frame from the indicator and the
-// panel while the state stays the same.
+// channel's handle and two added ones polled every frame, nobody waiting (range 0), one
+// waiting with a short text (range 1) or the channel waiting with "Waiting for connection"
+// (range 2). Target: no allocation per frame from the indicator and the panel while the state
+// stays the same. The wait handles return their text by value, so a text too long for the
+// string's own buffer costs the handle one copy per frame (range 2).
 
 #include <benchmark/benchmark.h>
 
@@ -54,9 +56,11 @@ void BM_WaitIndicatorFrame(benchmark::State& state) {
     const UI::Skin skin;
     UI::BuildWaitForResponsePanel(root, skin, indicator);
     if (state.range(0) == 1) {
-        // A short text, as the channel's handle gives it (its own copy is the handle's cost).
         review->waiting = true;
         review->say = "Saving";
+    } else if (state.range(0) == 2) {
+        channel.handle.waiting = true;
+        channel.handle.say = "Waiting for connection";
     }
     for (int i = 0; i < 60; ++i) {
         loop.Tick(1.0f / 60);
@@ -70,8 +74,9 @@ void BM_WaitIndicatorFrame(benchmark::State& state) {
     const uint64_t allocated = bench::Allocations() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(frames));
+    state.counters["waiting"] = indicator.lastState() ? 1 : 0;
 }
-BENCHMARK(BM_WaitIndicatorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaitIndicatorFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
