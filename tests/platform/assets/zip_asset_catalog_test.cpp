@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -245,6 +247,44 @@ TEST_F(ZipAssetCatalogTest, RefusesPacksThatDoNotMatchTheirCatalog) {
         EXPECT_NE(download->error.find(c.error), std::string::npos) << c.name << ": " << download->error;
         EXPECT_FALSE(std::filesystem::exists(cacheDir / "packs" / bad.file)) << c.name;
     }
+}
+
+TEST_F(ZipAssetCatalogTest, ATransferRunningPastTheDeclaredSizeIsBrokenOff) {
+    // The pack streams on and on; the catalog declares its real size.
+    const std::string dir = "/novels/big/1/Android";
+    PackedLabel big = PackLabel("big", {{"backgrounds/a.png", "sprite", "PIC 1 1"}});
+    server.Put(dir + "/catalog.json", testing::CatalogJson({&big}));
+    std::atomic<size_t> sent{0};
+    const std::string catalogJson = testing::CatalogJson({&big});
+    server.server.Handle([&](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.ends_with("catalog.json")) {
+            response.set_content(catalogJson, "application/json");
+            return;
+        }
+        response.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
+            const std::string chunk(16 * 1024, 'x');
+            if (sent >= (size_t{64} << 20) || !sink.write(chunk.data(), chunk.size())) {
+                sink.done();
+                return sent < (size_t{64} << 20);
+            }
+            sent += chunk.size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        });
+    });
+    auto catalog = MakeCatalog();
+    auto load = catalog->LoadContentCatalog(server.Url(dir + "/catalog.json"));
+    Wait(*catalog, load);
+    ASSERT_EQ(load->status, AsyncOperationStatus::Succeeded) << load->error;
+    catalog->RegisterCatalog(load->result);
+    auto download = catalog->DownloadDependencies("big");
+    Wait(*catalog, download);
+    EXPECT_EQ(download->status, AsyncOperationStatus::Failed);
+    EXPECT_EQ(download->error, "Pack `" + big.file + "`: larger than the " + std::to_string(big.bytes.size()) +
+                                   " bytes the catalog declares");
+    // Broken off long before the stream's end.
+    EXPECT_LT(sent.load(), size_t{32} << 20);
+    EXPECT_FALSE(std::filesystem::exists(cacheDir / "packs" / big.file));
 }
 
 TEST_F(ZipAssetCatalogTest, RefusesABadCatalogNamingIt) {
