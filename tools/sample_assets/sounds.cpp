@@ -62,11 +62,16 @@ double Swell(double t, double loop, double cycles, double low, double phase = 0)
     return low + (1 - low) * s * s;
 }
 
-void Normalise(Samples& samples, double peak) {
-    float top = 0;
-    for (float s : samples) top = std::max(top, std::abs(s));
+// Scales the sound to `rms` loudness unless that would take its peak past `peak`.
+void Normalise(Samples& samples, double rms, double peak) {
+    double top = 0, squares = 0;
+    for (float s : samples) {
+        top = std::max(top, static_cast<double>(std::abs(s)));
+        squares += static_cast<double>(s) * s;
+    }
     if (top <= 0) return;
-    const float gain = static_cast<float>(peak / top);
+    const double level = std::sqrt(squares / samples.size());
+    const float gain = static_cast<float>(std::min(rms / level, peak / top));
     for (float& s : samples) s *= gain;
 }
 
@@ -126,7 +131,7 @@ Samples Rails(double loop) {
         for (double offset : {0.0, 0.16}) {
             AddEvent(out, beat + 0.4 + offset, 0.08, [&](double t) {
                 const size_t k = std::min(clack.size() - 1, static_cast<size_t>(t * RATE));
-                return std::exp(-t / 0.018) * (1.6 * clack[k] + 0.8 * std::sin(2 * PI * 70 * t));
+                return std::exp(-t / 0.018) * (0.7 * clack[k] + 0.45 * std::sin(2 * PI * 70 * t));
             });
         }
     }
@@ -229,7 +234,9 @@ std::vector<float> SynthesiseSound(const std::string& name) {
     else if (name == "theme") out = Theme();
     else if (name == "menu") out = MenuMusic();
     else throw std::invalid_argument("no sound named " + name);
-    Normalise(out, name == "theme" || name == "menu" ? 0.32 : 0.28);
+    // Quiet: ambience about -26 dBFS, music about -23 dBFS, no peak above -7 dBFS.
+    const bool music = name == "theme" || name == "menu";
+    Normalise(out, music ? 0.07 : 0.05, 0.45);
     return out;
 }
 
