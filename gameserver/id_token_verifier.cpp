@@ -7,44 +7,13 @@
 
 #include <limits>
 
+#include "core/base64url.h"
 #include "core/json.h"
 #include "core/log.h"
 
 namespace folio::GameServer {
 
 namespace {
-
-std::optional<std::string> Base64UrlDecode(std::string_view text) {
-    std::string out;
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        int value;
-        if (c >= 'A' && c <= 'Z') {
-            value = c - 'A';
-        } else if (c >= 'a' && c <= 'z') {
-            value = c - 'a' + 26;
-        } else if (c >= '0' && c <= '9') {
-            value = c - '0' + 52;
-        } else if (c == '-') {
-            value = 62;
-        } else if (c == '_') {
-            value = 63;
-        } else {
-            return std::nullopt;  // padding and other alphabets are not JWT
-        }
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
-        }
-    }
-    if (bits >= 6) {
-        return std::nullopt;
-    }
-    return out;
-}
 
 std::optional<Json> DecodeJson(std::string_view part) {
     const std::optional<std::string> text = Base64UrlDecode(part);

@@ -188,6 +188,10 @@ void UserStorage::OnServiceLogin(const std::string& method, const std::string& s
 }
 
 void UserStorage::Logout(OnComplete onComplete) {
+    // The provider's refresh token would sign the player silently in again at the next start.
+    if (services_.servicesAuth != nullptr) {
+        services_.servicesAuth->SignOut();
+    }
     isLoggedIn_ = false;
     loginStatusListeners_.Invoke(false);
     onAuthComplete_ = [this, alive = Alive(), onComplete = std::move(onComplete)](bool success,

@@ -28,6 +28,8 @@ public:
     virtual void AuthGoogle(OnComplete onComplete) = 0;
     // Signs out of the provider, then asks the player to choose an account.
     virtual void LoginGoogle(OnComplete onComplete) = 0;
+    // Drops the provider's session and what it keeps on the device (the refresh token).
+    virtual void SignOut() = 0;
 };
 
 }  // namespace folio::Platform

@@ -2,7 +2,7 @@
 
 #include "gameserver/accounts.h"
 #include "gameserver/id_token_verifier.h"
-#include "tests/gameserver/fake_issuer.h"
+#include "tests/support/fake_issuer.h"
 #include "tests/gameserver/game_server_fixture.h"
 #include "tests/support/fake_clock.h"
 

@@ -207,6 +207,7 @@ TEST_F(UserTest, APlatformAccountIsLinkedUsedAtTheNextStartAndDroppedAgain) {
     std::optional<bool> dropped;
     user->Logout([&dropped](bool success) { dropped = success; });
     EXPECT_FALSE(user->isLoggedIn());
+    EXPECT_EQ(servicesAuth.signOuts, 1) << "the provider forgets its session";
     ASSERT_TRUE(Until([&dropped] { return dropped.has_value(); })) << Errors();
     EXPECT_TRUE(*dropped);
     EXPECT_EQ(userChanges, 2);

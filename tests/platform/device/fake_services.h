@@ -53,6 +53,7 @@ public:
         interactiveCalls++;
         pending.push_back(std::move(onComplete));
     }
+    void SignOut() override { signOuts++; }
     // Completes the oldest pending sign-in.
     void Complete(const Platform::SignInResult& result) {
         OnComplete next = std::move(pending.front());
@@ -68,6 +69,7 @@ public:
     std::deque<OnComplete> pending;
     int silentCalls = 0;
     int interactiveCalls = 0;
+    int signOuts = 0;
 };
 
 class FakeAnalytics final : public Platform::IAnalyticsService {
