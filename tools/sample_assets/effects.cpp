@@ -16,14 +16,17 @@ using art::Surface;
 // Effects are drawn at half the background's size and stretched over it: they are soft.
 constexpr int W = BACKGROUND_WIDTH / 2, H = BACKGROUND_HEIGHT / 2;
 
+// Banks of fog that tile sideways: a bank leaving one edge comes back at the other.
 void Fog(Surface& s) {
     art::Random random(101);
     for (int i = 0; i < 14; ++i) {
         const double y = random.Uniform(H * 0.3, H * 1.0);
-        const double x = random.Uniform(-60, W + 60);
+        const double x = random.Uniform(0, W);
         const double rx = random.Uniform(110, 220), ry = random.Uniform(30, 60);
-        art::SoftShape(s, [=](cairo_t* cr) { art::Ellipse(cr, x, y, rx, ry); },
-                       Color::Hex(0xE6EEF2, random.Uniform(0.28, 0.45)), 60);
+        const Color color = Color::Hex(0xE6EEF2, random.Uniform(0.28, 0.45));
+        for (double wrap : {-static_cast<double>(W), 0.0, static_cast<double>(W)}) {
+            art::SoftShape(s, [=](cairo_t* cr) { art::Ellipse(cr, x + wrap, y, rx, ry); }, color, 60);
+        }
     }
     art::SoftShape(s, [](cairo_t* cr) { cairo_rectangle(cr, -40, H * 0.7, W + 80, H * 0.4); },
                    Color::Hex(0xE6EEF2, 0.35), 70);
@@ -162,6 +165,22 @@ Json FlashingLightning(const std::string& name, const std::string& file) {
     return root;
 }
 
+// Fog drifts: two copies side by side slide left by one width in 40 s and start again.
+Json DriftingFog(const std::string& name, const std::string& file) {
+    Json drift = FillNode("drift");
+    drift["components"].push_back(AnimatorComponent(
+        "drift", 40,
+        Json::array({{{"modifier", "RTPosition"}, {"from", {0, 0}}, {"to", {-BACKGROUND_WIDTH, 0}}}})));
+    for (const auto& [child, x] : {std::pair<const char*, double>{"banks", 0}, {"banks_right", BACKGROUND_WIDTH}}) {
+        Json banks = Shifted(child, {x, 0});
+        banks["components"].push_back(ImageComponent(file));
+        drift["children"].push_back(banks);
+    }
+    Json root = EffectRoot(name);
+    root["children"].push_back(drift);
+    return root;
+}
+
 Json StillPicture(const std::string& name, const std::string& file) {
     Json root = EffectRoot(name);
     root["components"].push_back(ImageComponent(file));
@@ -177,7 +196,7 @@ void AddEffects(AssetSet& assets) {
         std::function<Json(const std::string&, const std::string&)> prefab;
     };
     const Effect effects[] = {
-        {"fog", Fog, StillPicture},
+        {"fog", Fog, DriftingFog},
         {"steam", Steam, StillPicture},
         {"rain", [](Surface& s) { Rain(s, 260, 34, 0.45); },
          [](const std::string& n, const std::string& f) { return FallingRain(n, f, 0.9); }},
