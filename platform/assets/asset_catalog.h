@@ -79,7 +79,8 @@ public:
     virtual std::shared_ptr<AsyncOperationOf<SpriteRef>> LoadSprite(const ResourceLocation& location) = 0;
     virtual std::shared_ptr<AsyncOperationOf<AudioClipRef>> LoadAudioClip(const ResourceLocation& location) = 0;
     virtual std::shared_ptr<AsyncOperationOf<PrefabRef>> LoadPrefab(const ResourceLocation& location) = 0;
-    // Builds the prefab as a new root of `scene`, tracked until ReleaseInstance.
+    // Builds the prefab as a new root of `scene`, tracked until ReleaseInstance; fails when the
+    // scene was unloaded before the pack arrived.
     virtual std::shared_ptr<AsyncOperationOf<Engine::SceneObject*>> InstantiatePrefab(
         const ResourceLocation& location, Engine::Scene& scene) = 0;
 

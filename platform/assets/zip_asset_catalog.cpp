@@ -8,7 +8,9 @@
 #include "core/log.h"
 #include "engine/image.h"
 #include "engine/prefab.h"
+#include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/world.h"
 #include "platform/assets/pack_file.h"
 #include "platform/assets/sha256.h"
 #include "platform/http/http_client.h"
@@ -440,7 +442,16 @@ std::shared_ptr<AsyncOperationOf<Engine::SceneObject*>> ZipAssetCatalog::Instant
     auto operation = std::make_shared<AsyncOperationOf<Engine::SceneObject*>>();
     AsyncOperationOf<Engine::SceneObject*>* op = operation.get();
     Engine::Scene* target = &scene;
-    WithPack(location, AssetType::Prefab, operation, [this, op, target](const Resolved& r) {
+    Engine::World* world = &scene.world();
+    WithPack(location, AssetType::Prefab, operation, [this, op, target, world](const Resolved& r) {
+        // The pack may have come after the scene went.
+        bool sceneLoaded = false;
+        for (size_t i = 0; i < world->sceneCount(); ++i) {
+            sceneLoaded = sceneLoaded || (&world->GetScene(i) == target && !world->IsUnloading(*target));
+        }
+        if (!sceneLoaded) {
+            throw PackError("Asset `" + r.asset->address + "`: its scene is no longer loaded");
+        }
         auto prefab = std::static_pointer_cast<const Engine::Prefab>(
             Decoded(AssetType::Prefab, r.pack->file, r.asset->entry, r.asset->address));
         Instance instance;

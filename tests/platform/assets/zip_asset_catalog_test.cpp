@@ -154,6 +154,17 @@ TEST_F(ZipAssetCatalogTest, DownloadsALabelAndLoadsItsAssetsSharedAndCountedByHo
     ASSERT_EQ(onDemand->status, AsyncOperationStatus::Succeeded) << onDemand->error;
     EXPECT_EQ(server.Gets("/novels/harbor/ch1/1/Android/" + common.file), 1);
 
+    // A build whose pack arrives after its scene went fails instead of touching the scene.
+    catalog->ClearCache();
+    Engine::Scene& brief = world.CreateScene("Brief");
+    auto late = catalog->InstantiatePrefab(locations->result[2], brief);
+    EXPECT_FALSE(late->isDone);
+    world.UnloadScene(brief);
+    loop.Tick(0.016f);
+    Wait(*catalog, late);
+    EXPECT_EQ(late->status, AsyncOperationStatus::Failed);
+    EXPECT_EQ(late->error, "Asset `harbor/figures/keeper`: its scene is no longer loaded");
+
     // Dropped catalogs no longer load.
     catalog->ClearCatalogs();
     auto gone = catalog->LoadSprite(locations->result[0]);
