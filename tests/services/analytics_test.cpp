@@ -1,25 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "engine/frame_loop.h"
 #include "services/analytics.h"
 #include "services/analytics_service_manager.h"
 #include "tests/platform/storage/temp_dir.h"
 #include "tests/services/fake_analytics_backends.h"
+#include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 namespace folio {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class AnalyticsTest : public ::testing::Test {
 protected:
@@ -79,7 +72,7 @@ TEST_F(AnalyticsTest, ReadChapterMilestonesGoOutOnceAndTheRecordKeepsItsOrder) {
     auto analytics = Make();
     analytics.ChapterReaded("harbor-light", 3);
     analytics.MenuStarted();
-    EXPECT_EQ(ReadText(file()), R"({"menu":true,"readedSended":[3],"readedNovels":{"harbor-light":3}})");
+    EXPECT_EQ(testing::ReadFileText(file()), R"({"menu":true,"readedSended":[3],"readedNovels":{"harbor-light":3}})");
     const auto before = std::filesystem::last_write_time(file());
     std::filesystem::last_write_time(file(), before - std::chrono::hours(1));
     analytics.ChapterReaded("harbor-light", 2);

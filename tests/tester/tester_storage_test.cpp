@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "tester/tester_storage.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
 
 namespace folio {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class TesterStorageTest : public ::testing::Test {
 protected:
@@ -26,14 +19,14 @@ protected:
 
 TEST_F(TesterStorageTest, RecordsEachPageOnceAndWritesOnlyForANewOne) {
     storage.AddChapterPage("harbor-light", 2, 3);
-    const std::string afterFirst = ReadText(file());
+    const std::string afterFirst = testing::ReadFileText(file());
     std::filesystem::last_write_time(file(), std::filesystem::last_write_time(file()) - std::chrono::hours(1));
     const auto stamped = std::filesystem::last_write_time(file());
     storage.AddChapterPage("harbor-light", 2, 3);
     EXPECT_EQ(std::filesystem::last_write_time(file()), stamped) << "a known page is not written";
     storage.AddChapterPage("harbor-light", 2, 5);
     EXPECT_EQ(afterFirst, R"({"saves":{},"chaptersPath":{"2":[3]}})");
-    EXPECT_EQ(ReadText(file()), R"({"saves":{},"chaptersPath":{"2":[3,5]}})");
+    EXPECT_EQ(testing::ReadFileText(file()), R"({"saves":{},"chaptersPath":{"2":[3,5]}})");
 
     // Another run reads it back.
     Tests::TesterStorage again(data.path());
@@ -66,10 +59,10 @@ TEST_F(TesterStorageTest, DamagedFilesGiveAnEmptyRecordAndAreKeptAside) {
         testing::LogCapture log;
         Tests::TesterStorage fresh(data.path());
         EXPECT_TRUE(fresh.GetChaptersPath("harbor-light").empty());
-        EXPECT_EQ(ReadText(std::filesystem::path(file()) += ".broken"), text);
+        EXPECT_EQ(testing::ReadFileText(std::filesystem::path(file()) += ".broken"), text);
         EXPECT_FALSE(log.Lines().empty());
         fresh.AddChapterPage("harbor-light", 1, 1);
-        EXPECT_EQ(ReadText(file()), R"({"saves":{},"chaptersPath":{"1":[1]}})");
+        EXPECT_EQ(testing::ReadFileText(file()), R"({"saves":{},"chaptersPath":{"1":[1]}})");
     }
 }
 
@@ -80,7 +73,7 @@ TEST_F(TesterStorageTest, SavesAreWrittenBackAsReadAndABadRestoreChangesNothing)
     EXPECT_EQ(storage.GetSaveData("harbor-light").saves.at("before storm").chaptersPath.at(1),
               (std::vector<int32_t>{4, 2}));
     storage.AddChapterPage("harbor-light", 1, 2);
-    EXPECT_EQ(Json::parse(ReadText(file()))["saves"], Json::parse(saves));
+    EXPECT_EQ(Json::parse(testing::ReadFileText(file()))["saves"], Json::parse(saves));
 
     testing::LogCapture log;
     EXPECT_FALSE(storage.SetPathsJSON("harbor-light", Json::parse(R"({"1":[1],"x":[2]})")));
