@@ -2,8 +2,9 @@
 // "save" (a progress write with a save-version check) as the reader sends them, with libcurl
 // (the reader's HTTP library) on keep-alive connections: one client, one request at a time,
 // and 32 clients at once. The servers run in forked children on the sample content: one on
-// a fresh SQLite file and, when FOLIO_BENCH_DB_URL names an empty PostgreSQL database, one
-// and two processes on that database. Reports requests per second and latencies, and prints
+// a fresh SQLite file, and one and two processes on one PostgreSQL database: the empty one
+// FOLIO_BENCH_DB_URL names, else one on a cluster of the benchmark's own (left out, with the
+// reason, when PostgreSQL is not installed). Reports requests per second and latencies, and prints
 // them as a table at the end. Every run is bounded in count and stops by an alarm if
 // something hangs.
 
@@ -28,6 +29,7 @@
 #include "core/json.h"
 #include "gameserver/game_server.h"
 #include "server/request_url.h"
+#include "tests/support/postgres_cluster.h"
 
 namespace {
 
@@ -299,10 +301,23 @@ int main(int argc, char** argv) {
     int status = 1;
     const int sqlitePort = StartServer((dir / "bench.db").string());
     std::vector<int> postgresPorts;
+    std::string postgresUrl;
+    std::string postgresMissing;
+    std::unique_ptr<folio::testing::PostgresCluster> cluster;
     if (const char* url = std::getenv("FOLIO_BENCH_DB_URL"); url && *url) {
+        postgresUrl = url;
+    } else {
+        cluster = std::make_unique<folio::testing::PostgresCluster>(true);
+        postgresMissing = cluster->reason;
+        if (postgresMissing.empty()) {
+            cluster->Admin("CREATE DATABASE folio_bench");
+            postgresUrl = cluster->Url("folio_bench");
+        }
+    }
+    if (!postgresUrl.empty()) {
         // The first makes the schema; the second then finds it ready.
         for (int i = 0; i < 2; ++i) {
-            postgresPorts.push_back(StartServer(url));
+            postgresPorts.push_back(StartServer(postgresUrl));
         }
     }
     const bool postgresUp = !postgresPorts.empty() &&
@@ -315,7 +330,7 @@ int main(int argc, char** argv) {
             Register("postgresql", {postgresPorts[0]});
             Register("postgresql", postgresPorts);
         } else {
-            std::printf("PostgreSQL cases left out: FOLIO_BENCH_DB_URL names no database\n");
+            std::printf("PostgreSQL cases left out: %s\n", postgresMissing.c_str());
         }
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -1,183 +1,25 @@
 #include "tests/gameserver/test_database.h"
 
-#include <arpa/inet.h>
-#include <grp.h>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <vector>
 
-#include "gameserver/database.h"
-#include "tests/gameserver/game_server_fixture.h"
+#include "tests/support/postgres_cluster.h"
 
 namespace folio::testing {
 
 namespace {
 
-// The newest PostgreSQL server programs Debian installs.
-std::optional<std::filesystem::path> ServerBinaries() {
-    std::error_code error;
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
-        if (std::filesystem::exists(entry.path() / "bin" / "initdb") &&
-            std::filesystem::exists(entry.path() / "bin" / "pg_ctl")) {
-            found.push_back(entry.path() / "bin");
-        }
-    }
-    if (found.empty()) {
-        return std::nullopt;
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::stoi(a.parent_path().filename().string()) <
-               std::stoi(b.parent_path().filename().string());
-    });
-    return found.back();
-}
-
-int FreePort() {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(sock);
-    return port;
-}
-
-// Runs a program (as `user` when the tests run as root: PostgreSQL refuses to run as root),
-// its output going to `log`; returns its exit status.
-int Run(const std::vector<std::string>& argv, const passwd* user,
-        const std::filesystem::path& log) {
-    std::vector<char*> args;
-    for (const auto& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        if (user && (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 ||
-                     setuid(user->pw_uid) != 0)) {
-            _exit(126);
-        }
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class Cluster {
-public:
-    // Starts the cluster; on failure `reason` says why.
-    Cluster() {
-        const auto bin = ServerBinaries();
-        if (!bin) {
-            reason = "PostgreSQL is not installed (no /usr/lib/postgresql/<version>/bin/initdb)";
-            return;
-        }
-        bin_ = *bin;
-        const passwd* user = geteuid() == 0 ? getpwnam("postgres") : nullptr;
-        if (geteuid() == 0 && !user) {
-            reason = "running as root and there is no 'postgres' user to run PostgreSQL as";
-            return;
-        }
-        dir_ = MakeTempDir();
-        if (user && chown(dir_.c_str(), user->pw_uid, user->pw_gid) != 0) {
-            reason = "cannot give the cluster folder to the 'postgres' user";
-            return;
-        }
-        const auto data = dir_ / "data";
-        const auto log = dir_ / "log";
-        if (Run({(bin_ / "initdb").string(), "-D", data.string(), "-U", "postgres", "-A", "trust",
-                 "-E", "UTF8", "--locale=C", "-N"},
-                user, dir_ / "initdb.log") != 0) {
-            reason = "initdb failed; see " + (dir_ / "initdb.log").string();
-            return;
-        }
-        // A port found free may be taken before the server binds it: a few tries.
-        for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) {
-            const int port = FreePort();
-            const std::string settings = "-p " + std::to_string(port) + " -k " + dir_.string() +
-                                         " -c listen_addresses=127.0.0.1 -c fsync=off"
-                                         " -c synchronous_commit=off -c max_connections=300";
-            if (Run({(bin_ / "pg_ctl").string(), "-D", data.string(), "-l", log.string(), "-w",
-                     "-t", "60", "-o", settings, "start"},
-                    user, dir_ / "pg_ctl.log") == 0) {
-                port_ = port;
-            }
-        }
-        if (port_ == 0) {
-            reason = "pg_ctl could not start the cluster; see " + log.string();
-            return;
-        }
-        user_ = user;
-        started_ = true;
-    }
-
-    ~Cluster() {
-        if (!dir_.empty()) {
-            if (started_) {
-                Run({(bin_ / "pg_ctl").string(), "-D", (dir_ / "data").string(), "-m", "immediate",
-                     "-w", "stop"},
-                    user_, dir_ / "pg_ctl.log");
-            }
-            std::filesystem::remove_all(dir_);
-        }
-    }
-    Cluster(const Cluster&) = delete;
-    Cluster& operator=(const Cluster&) = delete;
-
-    std::string Url(const std::string& database) const {
-        return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/" + database;
-    }
-
-    void Admin(const std::string& sql) {
-        std::lock_guard lock(mutex_);
-        if (!admin_) {
-            admin_ = GameServer::OpenStorage({Url("postgres"), 1});
-        }
-        admin_->Acquire()->ExecuteScript(sql);
-    }
-
-    std::string reason;
-
-private:
-    std::filesystem::path bin_;
-    std::filesystem::path dir_;
-    const passwd* user_ = nullptr;
-    int port_ = 0;
-    bool started_ = false;
-    std::mutex mutex_;
-    std::unique_ptr<GameServer::Storage> admin_;
-};
-
 std::mutex g_clusterMutex;
-std::unique_ptr<Cluster> g_cluster;
+std::unique_ptr<PostgresCluster> g_cluster;
 
-Cluster& TheCluster() {
+PostgresCluster& TheCluster() {
     std::lock_guard lock(g_clusterMutex);
     if (!g_cluster) {
-        g_cluster = std::make_unique<Cluster>();
+        g_cluster = std::make_unique<PostgresCluster>();
     }
     return *g_cluster;
 }
@@ -203,7 +45,7 @@ bool TestsUsePostgres() {
 
 TestDatabase NewPostgresDatabase() {
     static std::atomic<int> counter{0};
-    Cluster& cluster = TheCluster();
+    PostgresCluster& cluster = TheCluster();
     if (!cluster.reason.empty()) {
         return {"", cluster.reason};
     }
