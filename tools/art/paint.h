@@ -34,8 +34,9 @@ void FillPath(cairo_t* cr, const PathFn& path, Color color);
 void Hills(cairo_t* cr, double width, double height, double baseY, double amplitude,
            double wavelength, double phase, Color color);
 
-// Blurs the path's shape by `blur` pixels and paints it in `color` offset by (dx, dy):
-// soft shadows under shapes and glows around lights.
+// Blurs the path's shape by about `blur` pixels and paints it in `color`, offset by (dx, dy)
+// device pixels: soft shadows under shapes and glows around lights. The path is built under
+// the context's current transform.
 void SoftShape(Surface& target, const PathFn& path, Color color, double blur, double dx = 0,
                double dy = 0);
 // Box-blurs an A8 surface in place (three passes approximate a Gaussian).

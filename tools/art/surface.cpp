@@ -35,7 +35,8 @@ Surface::Surface(Surface&& other) noexcept
 
 Surface& Surface::operator=(Surface&& other) noexcept {
     if (this != &other) {
-        this->~Surface();
+        if (cr_ != nullptr) cairo_destroy(cr_);
+        if (surface_ != nullptr) cairo_surface_destroy(surface_);
         width_ = other.width_;
         height_ = other.height_;
         surface_ = std::exchange(other.surface_, nullptr);

@@ -120,7 +120,7 @@ Surface Composite(const Surface& body, const Surface& face) {
     return out;
 }
 
-// Face children named face_<emotion>, each drawn by `picture(emotion)`, placed by `place`.
+// The EmotionPart switching between children named face_<emotion>; the first is the default.
 Json EmotionPartOf(const std::vector<std::string>& emotions) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const std::string& emotion : emotions) pairs.emplace_back(emotion, "face_" + emotion);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "tools/art/paint.h"
 #include "tools/sample_assets/backgrounds.h"
@@ -88,7 +89,7 @@ Surface Badge(Color top, Color bottom, bool book) {
         }
         cairo_new_path(cr);
         for (int i = 0; i < 10; ++i) {
-            const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 == 0 ? 26 : 11;
+            const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5, r = i % 2 == 0 ? 26 : 11;
             const double x = 128 + r * std::cos(a), y = 92 + r * std::sin(a);
             if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
         }
