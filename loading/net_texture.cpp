@@ -1,12 +1,11 @@
 #include "loading/net_texture.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/log.h"
+#include "core/read_file.h"
 #include "engine/image.h"
 #include "loading/net_cache.h"
 #include "loading/net_download.h"
@@ -17,18 +16,6 @@
 namespace folio::Loading {
 
 namespace {
-
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 TextureRef TryLoadImage(const NetResourceCache& cache, std::span<const uint8_t> bytes, const std::string& name) {
     return cache.pictures().DecodePicture(bytes, name, nullptr);

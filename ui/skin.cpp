@@ -2,26 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "core/json.h"
 #include "core/log.h"
+#include "core/read_file.h"
 
 namespace folio::UI {
 namespace {
-
-std::optional<std::vector<uint8_t>> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 float NumberAt(const Json& array, size_t index) {
     return array.is_array() && index < array.size() && array[index].is_number() ? array[index].get<float>() : 0.0f;
@@ -29,7 +16,7 @@ float NumberAt(const Json& array, size_t index) {
 
 std::shared_ptr<const Engine::Sprite> LoadPicture(const std::filesystem::path& path, const std::string& name,
                                                   const Platform::IPictureDecoder& decoder) {
-    const auto bytes = ReadBytes(path);
+    const auto bytes = ReadFileBytes(path);
     if (!bytes) {
         Log::Error("skin picture missing or unreadable: " + path.string());
         return nullptr;
@@ -54,7 +41,7 @@ std::filesystem::path Skin::BuiltInDirectory() {
 Skin Skin::Load(const std::filesystem::path& directory, const Platform::IPictureDecoder& decoder) {
     Skin skin;
     const std::filesystem::path manifest = directory / "skin.json";
-    const auto bytes = ReadBytes(manifest);
+    const auto bytes = ReadFileBytes(manifest);
     if (!bytes) {
         Log::Error("skin file missing or unreadable: " + manifest.string());
         return skin;

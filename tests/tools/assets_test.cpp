@@ -27,10 +27,27 @@ namespace {
 constexpr const char* KEEPER = R"({"name": "keeper", "children": [
     {"name": "face_neutral", "components": [{"type": "Image", "picture": "images/keeper/neutral.png"}]}]})";
 
-class AssetsToolTest : public ::testing::Test {
+// A game server on a content folder, with a temporary folder for its database and caches.
+class ContentServerTest : public ::testing::Test {
+protected:
+    void StartServer(const std::filesystem::path& content) {
+        GameServer::GameServerOptions options;
+        options.contentDir = content;
+        options.dbPath = (dir / "db.sqlite").string();
+        server = std::make_unique<GameServer::GameServer>(options);
+        server->Start();
+    }
+    void TearDown() override {
+        server.reset();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir = MakeTempDir();
+    std::unique_ptr<GameServer::GameServer> server;
+};
+
+class AssetsToolTest : public ContentServerTest {
 protected:
     void SetUp() override {
-        dir = MakeTempDir();
         WriteFiles(dir / "content", SmallContent());
         WriteFiles(dir / "content", {
                                         {"assets/a/backgrounds/harbor.png", "PIC 960 1280"},
@@ -40,15 +57,7 @@ protected:
                                         {"assets/common/backgrounds/storm.png", "PIC 4 4"},
                                         {"pictures/cover.png", "PIC 10 20"},
                                     });
-        GameServer::GameServerOptions options;
-        options.contentDir = dir / "content";
-        options.dbPath = (dir / "db.sqlite").string();
-        server = std::make_unique<GameServer::GameServer>(options);
-        server->Start();
-    }
-    void TearDown() override {
-        server.reset();
-        std::filesystem::remove_all(dir);
+        StartServer(dir / "content");
     }
 
     struct Run {
@@ -88,8 +97,6 @@ protected:
         return args;
     }
 
-    std::filesystem::path dir;
-    std::unique_ptr<GameServer::GameServer> server;
     FakePictureDecoder pictures;
     FakeSoundDecoder sounds;
 };
@@ -159,20 +166,9 @@ namespace folio::testing {
 namespace {
 
 // The program itself, with real picture and sound decoding, on the sample content.
-class SampleAssetsTest : public ::testing::Test {
+class SampleAssetsTest : public ContentServerTest {
 protected:
-    void SetUp() override {
-        dir = MakeTempDir();
-        GameServer::GameServerOptions options;
-        options.contentDir = "content/sample";
-        options.dbPath = (dir / "db.sqlite").string();
-        server = std::make_unique<GameServer::GameServer>(options);
-        server->Start();
-    }
-    void TearDown() override {
-        server.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { StartServer("content/sample"); }
     // The JSON lines the program printed, and its exit status.
     std::pair<int, std::vector<Json>> Run(const std::string& arguments) {
         const std::string command = std::string(FOLIO_ASSETS_PATH) + " --server " + server->serverUri() +
@@ -196,8 +192,6 @@ protected:
         return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const Json& l) { return l["event"] == event; }));
     }
 
-    std::filesystem::path dir;
-    std::unique_ptr<GameServer::GameServer> server;
 };
 
 TEST_F(SampleAssetsTest, TheSampleChapterLoadsAndASecondRunPrintsNoDownload) {
