@@ -52,8 +52,8 @@ std::string_view LogLevelName(LogLevel level) {
     return "UNKNOWN";
 }
 
-std::string DescribeLocation(const std::source_location& where) {
-    std::string_view file = where.file_name();
+std::string DescribeLocation(const SourceLocation& where) {
+    std::string_view file = where.file;
     const size_t last = file.rfind('/');
     if (last != std::string_view::npos && last > 0) {
         const size_t parent = file.rfind('/', last - 1);
@@ -61,27 +61,27 @@ std::string DescribeLocation(const std::source_location& where) {
     }
     std::string out(file);
     out += ':';
-    out += std::to_string(where.line());
+    out += std::to_string(where.line);
     out += " in ";
-    out += where.function_name();
+    out += where.function;
     return out;
 }
 
-void Log::Info(std::string_view message, std::source_location where) {
+void Log::Info(std::string_view message, SourceLocation where) {
     Write(LogLevel::Info, message, where);
 }
-void Log::Warning(std::string_view message, std::source_location where) {
+void Log::Warning(std::string_view message, SourceLocation where) {
     Write(LogLevel::Warning, message, where);
 }
-void Log::Error(std::string_view message, std::source_location where) {
+void Log::Error(std::string_view message, SourceLocation where) {
     Write(LogLevel::Error, message, where);
 }
-void Log::Exception(const std::exception& e, std::source_location where) {
+void Log::Exception(const std::exception& e, SourceLocation where) {
     const std::string type = Demangled(typeid(e));
     Write(LogEntry{LogLevel::Exception, e.what(), where, type});
 }
 
-void Log::Exception(std::exception_ptr e, std::source_location where) {
+void Log::Exception(std::exception_ptr e, SourceLocation where) {
     if (!e) {
         return;
     }
@@ -94,7 +94,7 @@ void Log::Exception(std::exception_ptr e, std::source_location where) {
     }
 }
 
-void Log::Write(LogLevel level, std::string_view message, std::source_location where) {
+void Log::Write(LogLevel level, std::string_view message, SourceLocation where) {
     Write(LogEntry{level, message, where, {}});
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -16,18 +15,30 @@ enum class LogLevel : int32_t { Info = 0, Warning = 1, Error = 2, Exception = 3 
 
 std::string_view LogLevelName(LogLevel level);
 
+// Where a line was logged. The compilers' built-ins stand in for SourceLocation, which
+// clang 14 cannot give with this standard library.
+struct SourceLocation {
+    const char* file = "";
+    unsigned line = 0;
+    const char* function = "";
+    static constexpr SourceLocation Current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                            const char* function = __builtin_FUNCTION()) {
+        return SourceLocation{file, line, function};
+    }
+};
+
 // One line as the listeners that want its origin see it.
 struct LogEntry {
     LogLevel level = LogLevel::Info;
     std::string_view message;
     // Where it was logged.
-    std::source_location where;
+    SourceLocation where;
     // The exception's type name for an uncaught failure; empty otherwise.
     std::string_view exceptionType;
 };
 
 // "ui/shutter.cpp:42 in Open": the last two parts of the file's path, the line, the function.
-std::string DescribeLocation(const std::source_location& where);
+std::string DescribeLocation(const SourceLocation& where);
 
 class Log {
 public:
@@ -35,15 +46,15 @@ public:
     using EntryListener = std::function<void(const LogEntry& entry)>;
     using Handle = uint64_t;
 
-    static void Info(std::string_view message, std::source_location where = std::source_location::current());
-    static void Warning(std::string_view message, std::source_location where = std::source_location::current());
-    static void Error(std::string_view message, std::source_location where = std::source_location::current());
+    static void Info(std::string_view message, SourceLocation where = SourceLocation::Current());
+    static void Warning(std::string_view message, SourceLocation where = SourceLocation::Current());
+    static void Error(std::string_view message, SourceLocation where = SourceLocation::Current());
     // An uncaught failure: the message is the exception's own text.
-    static void Exception(const std::exception& e, std::source_location where = std::source_location::current());
-    static void Exception(std::exception_ptr e, std::source_location where = std::source_location::current());
+    static void Exception(const std::exception& e, SourceLocation where = SourceLocation::Current());
+    static void Exception(std::exception_ptr e, SourceLocation where = SourceLocation::Current());
 
     static void Write(LogLevel level, std::string_view message,
-                      std::source_location where = std::source_location::current());
+                      SourceLocation where = SourceLocation::Current());
     static void Write(const LogEntry& entry);
 
     static Handle AddListener(Listener listener);

@@ -92,5 +92,24 @@ TEST_F(GalleryPages, TheShutterShowsItsProgressAndTheWaitPagesTheirIndicators) {
     EXPECT_GT(filled.Brightness(), empty.Brightness() + 200);
 }
 
+TEST_F(GalleryPages, ThePageButtonsAskForTheirPagesOverAnOpenWindow) {
+    Gallery::Page page = Show("dialog");
+    std::vector<std::string> asked;
+    Gallery::AddPageButtons(*page.root, skin, [&asked](std::string name) { asked.push_back(std::move(name)); });
+    Engine::SceneObject* bar = page.root->FindChild("Pages");
+    ASSERT_NE(bar, nullptr);
+    loop.Tick(1.0f / 60);  // the row lays its buttons out
+    for (const char* name : {"shutter", "error"}) {
+        Engine::SceneObject* button = bar->FindChild(name);
+        ASSERT_NE(button, nullptr) << name;
+        const ScreenBox b = BoxOf(button->rectTransform());
+        const Engine::Vec2 at{(b.left + b.right) / 2.0f, SCREEN_H - (b.top + b.bottom) / 2.0f};
+        pointers.PointerDown(1, at);
+        pointers.PointerUp(1, at);
+        loop.Tick(1.0f / 60);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"shutter", "error"}));
+}
+
 }  // namespace
 }  // namespace folio::testing
