@@ -141,7 +141,9 @@ struct GameServer::Impl {
                  [this](const httplib::Request& request, httplib::Response& response) {
                      std::multimap<std::string, std::string> query(request.params.begin(),
                                                                    request.params.end());
-                     response.set_content(dispatcher.Answer(query, BaseUrl(request), ClientAddress(request)), JSON_TYPE);
+                     response.set_content(
+                         dispatcher.Answer(query, BaseUrl(request), ClientAddress(request)),
+                         JSON_TYPE);
                  });
         http.Get(std::string(BASE_PATH) + "/(.+)",
                  [this](const httplib::Request& request, httplib::Response& response) {
