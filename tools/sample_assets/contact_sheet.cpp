@@ -72,8 +72,10 @@ art::Surface DrawContactSheet(const AssetSet& assets, const art::Fonts& fonts) {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_restore(cr);
-        fonts.Draw(cr, {art::Weight::Regular, 16}, item.label, p.x, p.y + p.h + 19,
-                   art::Color::Hex(0x3A3A3A));
+        // The label shrinks to the picture's width (down to 10 px) so neighbours never overlap.
+        art::TextStyle style{art::Weight::Regular, 16};
+        while (style.size > 10 && fonts.Width(cr, style, item.label) > std::max(p.w, 130.0)) style.size -= 1;
+        fonts.Draw(cr, style, item.label, p.x, p.y + p.h + 19, art::Color::Hex(0x3A3A3A));
     }
     return sheet;
 }
