@@ -128,8 +128,14 @@ TEST_F(NetTextureTest, TwoUsersShareOneDownloadAndTheCopyGoesWithTheLast) {
     third.Unload();
     first.Unload();
     EXPECT_EQ(cache->cachedTextures.count(url), 1u);
+    const std::weak_ptr<const Engine::Sprite> picture = got1;
+    got3 = nullptr;
+    got1 = nullptr;
+    got2 = nullptr;
+    EXPECT_FALSE(picture.expired());  // the cache still holds it for `second`
     second.Unload();
     EXPECT_EQ(cache->cachedTextures.count(url), 0u);
+    EXPECT_TRUE(picture.expired());
     second.Unload();  // a second unload does not count down anyone else
 
     // A fresh cache over the same folders shows it without a request.
