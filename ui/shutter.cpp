@@ -21,11 +21,8 @@ std::shared_ptr<Engine::AnimatorController> Shutter::MakeController() {
     controller->AddParameter("Open", Engine::AnimatorParameterType::Bool, 1);
     const auto closing = Engine::AnimatorCondition{"Open", Engine::AnimatorConditionMode::IfNot, 0};
     const auto opening = Engine::AnimatorCondition{"Open", Engine::AnimatorConditionMode::If, 0};
-    // Entered whenever the shutter is activated; it waits for "Open" to go false (or opens at
-    // once when asked to before the closing began).
-    auto& idle = controller->AddState("Idle", 1, true);
-    idle.transitions.push_back({"Close", {closing}, 0, std::nullopt});
-    idle.transitions.push_back({"Open", {opening}, 0, std::nullopt});
+    // Entered whenever the shutter is activated; it waits for "Open" to go false.
+    controller->AddState("Idle", 1, true).transitions.push_back({"Close", {closing}, 0, std::nullopt});
     auto& close = controller->AddState("Close", CLOSE_TIME, false);
     close.clip = std::make_shared<ModifierClip>(Animation::ModifierList{std::make_shared<DisplayState>(true)});
     close.behaviours.push_back(std::make_shared<EndAnimHandler>());
@@ -114,8 +111,15 @@ void Shutter::Open() {
     closing_ = false;
     opening_ = true;
     isClosed_ = false;
-    if (animator != nullptr) {
-        animator->SetBool("Open", true);
+    if (animator == nullptr) {
+        return;
+    }
+    animator->SetBool("Open", true);
+    // Asked to open before the closing even began: nothing is on screen to fade out.
+    const Engine::AnimatorStateInfo playing = animator->GetCurrentAnimatorStateInfo();
+    if (!playing.IsName("Close") && !playing.IsName("Open") && sceneObject().activeSelf()) {
+        opening_ = false;
+        sceneObject().SetActive(false);
     }
 }
 
