@@ -85,7 +85,7 @@ Rect Image::drawRect() const {
     }
     const float spriteAspect = shown->size.x / shown->size.y;
     Vec2 size = r.size;
-    if (r.size.x / r.size.y > spriteAspect) {
+    if ((r.size.x / r.size.y > spriteAspect) != envelopeAspect) {
         size.x = r.size.y * spriteAspect;
     } else {
         size.y = r.size.x / spriteAspect;

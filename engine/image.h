@@ -47,6 +47,9 @@ public:
     std::shared_ptr<const Sprite> overrideSprite;
     const std::shared_ptr<const Sprite>& activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
     bool preserveAspect = false;
+    // With preserveAspect: cover the rectangle instead of fitting inside it; the overflow is
+    // drawn outside the rectangle (full-screen backgrounds on screens of another shape).
+    bool envelopeAspect = false;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount() const { return fillAmount_; }
@@ -58,8 +61,9 @@ public:
     // The picture's size in layout units.
     float preferredWidth() const override;
     float preferredHeight() const override;
-    // Where the sprite is drawn inside the rectangle (local space): the whole rectangle, or the
-    // largest centred part with the sprite's aspect ratio when preserving it.
+    // Where the sprite is drawn (local space): the whole rectangle, or, when preserving the
+    // aspect ratio, the largest centred part with the sprite's aspect ratio (or the smallest
+    // centred rectangle with it that covers the whole, when enveloping).
     Rect drawRect() const;
 
 private:

@@ -194,8 +194,12 @@ Shutter& BuildShutter(Engine::SceneObject& parent, const Skin& skin, UrlPictureF
     // The skin's backdrop under the picture from the network and the upright one.
     Engine::Image& backdrop = Paint(Stretch(root, "Backdrop"), Theme::SCREEN);
     SetSkinSprite(backdrop, skin, SkinSprites::SHUTTER_BACKGROUND, Theme::SCREEN);
+    backdrop.preserveAspect = true;
+    backdrop.envelopeAspect = true;
     backdrop.raycastTarget = true;  // the shutter takes every press while it is up
     shutter.backImg = &Paint(Stretch(root, "Background"), Theme::TINT);
+    shutter.backImg->preserveAspect = true;
+    shutter.backImg->envelopeAspect = true;
     shutter.backImg->SetEnabled(false);
     shutter.backVertImg = &Paint(Stretch(root, "BackgroundVertical"), Theme::TINT);
     shutter.backVertImg->preserveAspect = true;

@@ -130,6 +130,12 @@ TEST_F(LayoutTest, ImagesPreferTheirSpriteSizeAndCanKeepItsAspect) {
     EXPECT_EQ(image.drawRect(), (Rect{{-100, -50}, {200, 100}}));
     image.overrideSprite = std::make_shared<Sprite>(Sprite{"tall", {50, 100}, nullptr});
     EXPECT_EQ(image.drawRect(), (Rect{{-75, -150}, {150, 300}}));
+    // Enveloping covers the rectangle instead: 300 high gives 150 wide, too narrow, so 400 high.
+    image.envelopeAspect = true;
+    EXPECT_EQ(image.drawRect(), (Rect{{-100, -200}, {200, 400}}));
+    image.overrideSprite = nullptr;
+    EXPECT_EQ(image.drawRect(), (Rect{{-300, -150}, {600, 300}}));
+    image.overrideSprite = std::make_shared<Sprite>(Sprite{"tall", {50, 100}, nullptr});
     EXPECT_FLOAT_EQ(image.preferredHeight(), 100);
     image.SetFillAmount(1.5f);
     EXPECT_FLOAT_EQ(image.fillAmount(), 1);

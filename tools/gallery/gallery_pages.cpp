@@ -42,6 +42,8 @@ Page Backdrop(Engine::Scene& scene, const UI::Skin& skin, const char* name) {
     page.root = &root;
     Engine::Image& back = Paint(Stretch(root, "Background"), Theme::SCREEN);
     SetSkinSprite(back, skin, UI::SkinSprites::SHUTTER_BACKGROUND, Theme::SCREEN);
+    back.preserveAspect = true;
+    back.envelopeAspect = true;
     Write(Place(root, "Heading", 40, 80, 640, 80), "Folio", Theme::FONT_HEADLINE, Engine::TextAnchor::MiddleCenter,
           Theme::TEXT_ON_DARK);
     return page;
