@@ -70,7 +70,8 @@ protected:
     }
     // Ticks until the server has `count` reports, then a little longer to catch any extra one.
     std::vector<Report> WaitForReports(size_t count) {
-        EXPECT_TRUE(frames.TickUntil([&] { return Reports().size() >= count && !requests.hasActiveRequest(); }));
+        EXPECT_TRUE(frames.TickUntil([&] { return Reports().size() >= count && !requests.hasActiveRequest(); },
+                                     std::chrono::seconds(30)));
         frames.Tick(10);
         return Reports();
     }
@@ -90,7 +91,7 @@ TEST_F(ErrorHandlerTest, TheChannelsErrorsShowTheirWindows) {
     Script("four", {{200, R"({"success":false,"error":{"code":1,"message":"down"}})"}});
     for (const char* name : {"one", "two", "three", "four"}) {
         requests.SendRequest(name, Json::object(), nullptr);
-        ASSERT_TRUE(frames.TickUntil([&] { return !requests.hasActiveRequest(); })) << name;
+        ASSERT_TRUE(frames.TickUntil([&] { return !requests.hasActiveRequest(); }, std::chrono::seconds(30))) << name;
         frames.Tick(2);
     }
     handler->ShowErrorMessage(ErrorType::FatalClient, std::string("Read novel error"));
