@@ -75,4 +75,16 @@ struct WindowParts {
 // `panelSize`.
 WindowParts Window(Engine::SceneObject& parent, std::string name, const Skin& skin, Vec2 panelSize);
 
+struct MessageParts {
+    Engine::Label* title = nullptr;
+    Engine::Label* text = nullptr;
+    Engine::Button* close = nullptr;
+    // The row at the bottom of the panel where the buttons go (BUTTON_HEIGHT high).
+    Engine::SceneObject* buttons = nullptr;
+};
+// The layout of a message window's panel: a one-line title at the top between the close button
+// and its mirror space, the text below it (wrapped, shrinking to fit) and the button row.
+MessageParts MessageLayout(const WindowParts& window, const Skin& skin, Vec2 panelSize,
+                           Color titleColour = Theme::TEXT);
+
 }  // namespace folio::UI::Build

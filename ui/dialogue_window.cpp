@@ -94,45 +94,26 @@ void DialogueWindow::Close() {
 
 DialogueWindow& BuildDialogueWindow(Engine::SceneObject& parent, const Skin& skin) {
     using namespace Build;
-    constexpr float WIDTH = Theme::WINDOW_WIDTH;
-    constexpr float HEIGHT = 520;
-    constexpr float TITLE_HEIGHT = 56;
-    WindowParts w = Window(parent, "DialogueWindow", skin, {WIDTH, HEIGHT});
+    constexpr Vec2 SIZE{Theme::WINDOW_WIDTH, 520};
+    WindowParts w = Window(parent, "DialogueWindow", skin, SIZE);
     auto& window = w.root->AddComponent<DialogueWindow>();
     window.windowAO = w.animated;
-    Engine::SceneObject& panel = *w.panel;
+    const MessageParts message = MessageLayout(w, skin, SIZE);
+    window.title = message.title;
+    window.text = message.text;
+    window.closeBtn = message.close;
 
-    window.title = &Write(Place(panel, "Title", Theme::PADDING + Theme::ICON_BUTTON, Theme::PADDING,
-                                WIDTH - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
-                          "", Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter);
-    window.title->SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
-    window.title->SetWrapping(false);
-    const float textTop = Theme::PADDING + TITLE_HEIGHT + Theme::SPACING;
-    const float buttonsTop = HEIGHT - Theme::PADDING - Theme::BUTTON_HEIGHT;
-    window.text = &Write(Place(panel, "Text", Theme::PADDING, textTop, WIDTH - 2 * Theme::PADDING,
-                               buttonsTop - Theme::SPACING - textTop),
-                         "", Theme::FONT_BODY, Engine::TextAnchor::MiddleCenter);
-    window.text->SetAutoSize(true, Theme::FONT_SMALL, Theme::FONT_BODY);
-
-    Engine::SceneObject& row =
-        Place(panel, "Buttons", Theme::PADDING, buttonsTop, WIDTH - 2 * Theme::PADDING, Theme::BUTTON_HEIGHT);
-    auto& layout = row.AddComponent<Engine::HorizontalLayoutGroup>();
+    // Yes and No side by side, or the one shown in the middle.
+    auto& layout = message.buttons->AddComponent<Engine::HorizontalLayoutGroup>();
     layout.childAlignment = Engine::TextAnchor::MiddleCenter;
     layout.SetSpacing(Theme::SPACING);
-    const float buttonWidth = (WIDTH - 2 * Theme::PADDING - Theme::SPACING) / 2;
-    ButtonParts yes = Button(Place(row, "Yes", 0, 0, buttonWidth, Theme::BUTTON_HEIGHT), skin, "");
-    ButtonParts no = Button(Place(row, "No", 0, 0, buttonWidth, Theme::BUTTON_HEIGHT), skin, "",
-                            SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
+    const float buttonWidth = (SIZE.x - 2 * Theme::PADDING - Theme::SPACING) / 2;
+    ButtonParts yes = Button(Place(*message.buttons, "Yes", 0, 0, buttonWidth, Theme::BUTTON_HEIGHT), skin, "");
+    ButtonParts no = Button(Place(*message.buttons, "No", 0, 0, buttonWidth, Theme::BUTTON_HEIGHT), skin, "");
     window.yesBtn = yes.button;
     window.yesBtnText = yes.label;
     window.noBtn = no.button;
     window.noBtnText = no.label;
-
-    const float inset = Theme::SPACING;
-    ButtonParts close = IconButton(Place(panel, "Close", WIDTH - inset - Theme::ICON_BUTTON, inset,
-                                         Theme::ICON_BUTTON, Theme::ICON_BUTTON),
-                                   skin, SkinSprites::CLOSE);
-    window.closeBtn = close.button;
     window.Init();
     return window;
 }

@@ -77,36 +77,22 @@ void ErrorWindow::OnClick() {
 
 ErrorWindow& BuildErrorWindow(Engine::SceneObject& parent, const Skin& skin, ErrorWindow::Services services) {
     using namespace Build;
-    constexpr float WIDTH = Theme::WINDOW_WIDTH;
-    constexpr float HEIGHT = 560;
-    constexpr float TITLE_HEIGHT = 56;
-    WindowParts w = Window(parent, "ErrorWindow", skin, {WIDTH, HEIGHT});
+    constexpr Vec2 SIZE{Theme::WINDOW_WIDTH, 560};
+    constexpr float BUTTON_WIDTH = 420;
+    WindowParts w = Window(parent, "ErrorWindow", skin, SIZE);
     auto& window = w.root->AddComponent<ErrorWindow>();
     window.windowAO = w.animated;
     window.services = std::move(services);
-    Engine::SceneObject& panel = *w.panel;
-
-    window.title = &Write(Place(panel, "Title", Theme::PADDING + Theme::ICON_BUTTON, Theme::PADDING,
-                                WIDTH - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
-                          "", Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter, Theme::TEXT_ERROR);
-    window.title->SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
-    window.title->SetWrapping(false);
-    const float textTop = Theme::PADDING + TITLE_HEIGHT + Theme::SPACING;
-    const float buttonTop = HEIGHT - Theme::PADDING - Theme::BUTTON_HEIGHT;
-    window.text = &Write(Place(panel, "Text", Theme::PADDING, textTop, WIDTH - 2 * Theme::PADDING,
-                               buttonTop - Theme::SPACING - textTop),
-                         "", Theme::FONT_BODY, Engine::TextAnchor::MiddleCenter);
-    window.text->SetAutoSize(true, Theme::FONT_SMALL, Theme::FONT_BODY);
-    constexpr float BUTTON_WIDTH = 420;
-    ButtonParts button =
-        Button(Place(panel, "Button", (WIDTH - BUTTON_WIDTH) / 2, buttonTop, BUTTON_WIDTH, Theme::BUTTON_HEIGHT), skin, "");
+    const MessageParts message = MessageLayout(w, skin, SIZE, Theme::TEXT_ERROR);
+    window.title = message.title;
+    window.text = message.text;
+    window.closeBtn = message.close;
+    const float rowWidth = SIZE.x - 2 * Theme::PADDING;
+    ButtonParts button = Button(Place(*message.buttons, "Button", (rowWidth - BUTTON_WIDTH) / 2, 0, BUTTON_WIDTH,
+                                      Theme::BUTTON_HEIGHT),
+                                skin, "");
     window.btn = button.button;
     window.btnText = button.label;
-    const float inset = Theme::SPACING;
-    window.closeBtn = IconButton(Place(panel, "Close", WIDTH - inset - Theme::ICON_BUTTON, inset, Theme::ICON_BUTTON,
-                                       Theme::ICON_BUTTON),
-                                 skin, SkinSprites::CLOSE)
-                          .button;
     window.Init();
     return window;
 }
