@@ -68,23 +68,26 @@ Engine::Routine CharacterLoader::Instantiate(std::string pattern, Callback callb
     }
     const auto spec = Loading::TryParseParts(pattern);
     if (!spec) {
-        auto token = LivenessToken();
-        co_await resources->Instantiate(std::move(pattern), [this, token, &callback](Engine::SceneObject& built) {
+        // Named first: GCC 12 destroys temporaries of a co_await expression once too often.
+        Callback adopt = [this, token = LivenessToken(), &callback](Engine::SceneObject& built) {
             if (!token.expired()) {
                 released_.erase(&built);
                 Adopt(built);
             }
             callback(built);
-        });
+        };
+        Engine::Routine plain = resources->Instantiate(std::move(pattern), std::move(adopt));
+        co_await std::move(plain);
         co_return;
     }
-    std::vector<std::string> parts = ResolveParts(pattern, spec->name, spec->parts);
-    co_await BuildFigure(std::move(pattern), std::move(parts), std::move(callback));
+    Engine::Routine figure = BuildFigure(pattern, ResolveParts(pattern, spec->name, spec->parts), std::move(callback));
+    co_await std::move(figure);
 }
 
 Engine::Routine CharacterLoader::BuildFigure(std::string pattern, std::vector<std::string> parts, Callback callback) {
     Engine::SceneObject& figure = sceneObject().scene().CreateObject(pattern);
     released_.erase(&figure);
+    held_[&figure] = figure.LivenessToken();
     ObjectInfo& info = generated_[&figure];
     info.figure = &figure;
     info.parts = std::move(parts);
@@ -105,18 +108,21 @@ Engine::Routine CharacterLoader::BuildFigure(std::string pattern, std::vector<st
     const std::vector<std::string> names = info.parts;
     for (const std::string& name : names) {
         try {
-            co_await resources->Instantiate(name, [this, token = guard.token, &figure](Engine::SceneObject& part) {
+            Callback collect = [this, token = guard.token, &figure](Engine::SceneObject& part) {
                 if (token.expired()) {
                     return;
                 }
                 released_.erase(&part);
                 auto it = generated_.find(&figure);
                 if (it != generated_.end()) {
+                    held_[&part] = part.LivenessToken();
                     it->second.objects.push_back(&part);
                 } else {
                     resources->Unload(&part);
                 }
-            });
+            };
+            Engine::Routine build = resources->Instantiate(name, std::move(collect));
+            co_await std::move(build);
         } catch (const Loading::ResourceNotFound&) {
             // Left out, as a part whose build failed.
         }
@@ -175,11 +181,23 @@ void CharacterLoader::Release(Engine::SceneObject& figure) {
     auto it = generated_.find(&figure);
     ObjectInfo info = std::move(it->second);
     generated_.erase(it);
-    released_[&figure] = figure.LivenessToken();
+    auto exists = [this](Engine::SceneObject* object) {
+        auto held = held_.find(object);
+        const bool alive = held != held_.end() && !held->second.expired();
+        if (held != held_.end()) {
+            held_.erase(held);
+        }
+        return alive;
+    };
     for (Engine::SceneObject* part : info.objects) {
-        resources->Unload(part);
+        if (exists(part)) {
+            resources->Unload(part);
+        }
     }
-    figure.Destroy();
+    if (exists(&figure)) {
+        released_[&figure] = figure.LivenessToken();
+        figure.Destroy();
+    }
 }
 
 void CharacterLoader::Unload(Engine::SceneObject* obj) {

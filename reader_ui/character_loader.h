@@ -62,6 +62,9 @@ private:
     void Adopt(Engine::SceneObject& built);
 
     std::map<Engine::SceneObject*, ObjectInfo> generated_;
+    // Whether the figures and parts in `generated_` still exist (a scene being torn down may
+    // have freed them before the loader).
+    std::map<Engine::SceneObject*, std::weak_ptr<const void>> held_;
     // Figures released already, so that a second release does nothing; an address leaves it
     // when the loader builds a new object there.
     std::map<Engine::SceneObject*, std::weak_ptr<const void>> released_;
