@@ -37,9 +37,7 @@ public:
     void OnStateEnter(Engine::Animator&, const Engine::AnimatorStateInfo& info) override {
         part_->OnFaceEntered(index_, info.normalizedTime);
     }
-    void OnStateExit(Engine::Animator&, const Engine::AnimatorStateInfo& info) override {
-        part_->OnFaceLeft(index_, info.shortNameHash);
-    }
+    void OnStateExit(Engine::Animator&, const Engine::AnimatorStateInfo&) override { part_->OnFaceLeft(index_); }
 
 private:
     EmotionPart* part_;
@@ -145,17 +143,11 @@ void EmotionPart::OnFaceEntered(size_t index, float normalizedTime) {
     face->SetActive(true);
 }
 
-void EmotionPart::OnFaceLeft(size_t index, int32_t stateHash) {
-    // A state left and entered again in the same step (a change back to the face under a
-    // fade) keeps its face.
-    const bool stillPlaying = animator_->GetCurrentAnimatorStateInfo().shortNameHash == stateHash ||
-                              (animator_->IsInTransition() &&
-                               animator_->GetNextAnimatorStateInfo()->shortNameHash == stateHash);
-    Engine::SceneObject* face = emotions[index].emotion;
-    if (!stillPlaying && face != nullptr) {
+void EmotionPart::OnFaceLeft(size_t index) {
+    if (Engine::SceneObject* face = emotions[index].emotion) {
         face->SetActive(false);
     }
-    // The face on screen is the current state's.
+    // Once no fade runs, the face on screen is the current emotion's.
     const int current = animator_->controller()->FindState(curEmotion_);
     if (!animator_->IsInTransition() && current > 0) {
         curObj_ = emotions[static_cast<size_t>(current - 1)].emotion;

@@ -60,7 +60,7 @@ public:
 
     // Called by the Animator's states.
     void OnFaceEntered(size_t index, float normalizedTime);
-    void OnFaceLeft(size_t index, int32_t stateHash);
+    void OnFaceLeft(size_t index);
     // The Animator was restarted (its object was switched off and on): shows the current face
     // again, alone.
     void OnAnimatorRestarted();
