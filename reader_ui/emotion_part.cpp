@@ -192,7 +192,7 @@ void EmotionPart::OnUpdate() {
     IndexOf(key);
     Engine::Animator& animator = EnsureAnimator();
     curEmotion_ = key;
-    if (animator.GetCurrentAnimatorStateInfo().IsName(key)) {
+    if (animator.GetCurrentAnimatorStateInfo().shortNameHash == Engine::Animator::StringToHash(key)) {
         // Back to the face still on screen under a fade: the face fading in goes at once.
         animator.Play(key, 1);
         return;

@@ -1,6 +1,5 @@
 #pragma once
-// A chapter scene with the real resource container over in-memory figure parts, a character
-// loader and a story reader; frames tick at fixed steps.
+// Figure parts in the in-memory catalog, and building keys through the loader at fixed ticks.
 
 #include <gtest/gtest.h>
 
@@ -8,39 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "engine/frame_loop.h"
 #include "engine/routine.h"
-#include "engine/scene.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
-#include "reader_ui/character_loader.h"
-#include "story/reader.h"
-#include "tests/reader_ui/prefab_catalog.h"
+#include "tests/reader_ui/figure_scene.h"
 
 namespace folio::testing {
 
-// A part prefab: its PartInfo values and, optionally, more components and children.
-inline std::string PartPrefab(const std::string& name, int offset, const std::string& imageSize,
-                              const std::string& partRect, const std::string& more = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "PartInfo", "offset": )" + std::to_string(offset) +
-           R"(, "image_size": )" + imageSize + R"(, "part_rect": )" + partRect + "}" + more + "]}";
-}
-
-// Faces of the keeper: calm (default), happy and angry.
-inline constexpr const char* FACE_PART = R"({
-  "name": "keeper_face_part",
-  "components": [
-    {"type": "PartInfo", "offset": 5, "image_size": [1000, 2000], "part_rect": [400, 100, 200, 200]},
-    {"type": "EmotionPart", "default": "calm", "change_time": 0.2,
-     "emotions": {"calm": "face_calm", "happy": "face_happy", "angry": "face_angry"}}],
-  "children": [{"name": "face_calm"}, {"name": "face_happy"}, {"name": "face_angry"}]})";
-
-class RoutineHost final : public Engine::Component {
-public:
-    RoutineHost() : Engine::Component(Engine::Tick::None) {}
-};
-
-class FigureFixture : public ::testing::Test {
+class FigureFixture : public ::testing::Test, public FigureScene {
 protected:
     FigureFixture() {
         catalog.Add("harbor/figures/anna_body_part", PartPrefab("anna_body_part", 2, "[1000, 2000]", "[100, 200, 300, 400]"));
@@ -50,16 +22,8 @@ protected:
         catalog.Add("harbor/figures/bare_part", R"({"name": "bare_part"})");
         catalog.Add("harbor/figures/keeper_face_part", FACE_PART);
         catalog.Add("harbor/figures/sailor", R"({"name": "sailor"})");
-        container.Collect(catalog.locations);
-        loader.resources = &container;
-        loader.reader = &reader;
+        Ready();
         place.rectTransform().SetSizeDelta({600, 1000});
-    }
-
-    void Tick(int frames = 1, float dt = 0.1f) {
-        for (int i = 0; i < frames; ++i) {
-            loop.Tick(dt);
-        }
     }
 
     // Builds the key through the loader; the figure, or null with the routine's failure.
@@ -90,18 +54,6 @@ protected:
     }
     // Frames until the destroyed objects are gone.
     void Settle() { Tick(2); }
-
-    PrefabCatalog catalog;
-    // Outlives the scene, whose emotion parts listen to it.
-    ::folio::Reader::Reader reader;
-    Engine::FrameLoop loop;
-    Engine::World world{loop};
-    Engine::Scene& scene = world.CreateScene("Gameplay");
-    Engine::SceneObject& root = scene.CreateObject("Reader");
-    Engine::SceneObject& place = root.CreateChild("FigurePlace");
-    RoutineHost& host = root.AddComponent<RoutineHost>();
-    CollectedContainer& container = root.AddComponent<CollectedContainer>(catalog);
-    Reader::UI::CharacterLoader& loader = root.AddComponent<Reader::UI::CharacterLoader>();
 };
 
 }  // namespace folio::testing
