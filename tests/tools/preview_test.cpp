@@ -1,6 +1,5 @@
 // folio-preview as a program: autoplay on the sample's first chapter, repeated, and the inputs
 // it refuses. Each run gets its own temporary folder, which must be empty again afterwards.
-#include <SDL_image.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "core/json.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/tools/screenshot_pixels.h"
 
 namespace folio::testing {
 namespace {
@@ -64,24 +64,6 @@ protected:
         return dir.path() / "tmp";
     }();
 };
-
-// The colour at (x, y) of a PNG, as 0xRRGGBB.
-uint32_t PixelAt(const std::string& path, int x, int y, int* width = nullptr) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) {
-        return 0xFFFFFFFF;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (width != nullptr) {
-        *width = argb->w;
-    }
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-    const uint32_t pixel = row[x] & 0xFFFFFF;
-    SDL_FreeSurface(argb);
-    return pixel;
-}
 
 TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
     const fs::path shots = dir.path() / "shots";

@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshots", screenshots, "Write a PNG of every page shown (needs --autoplay)");
     app.add_option("--size", size, "Window size in pixels, WxH (default 720x1280)");
     app.add_option("--text-speed", speed, "slow, normal, fast or instant");
+    app.add_flag("--watch", options.watch,
+                 "Reload the chapter when its table, prices or aliases change on disk");
     if (auto status = tools::ParseCommandLine(app, argc, argv)) {
         return *status;
     }

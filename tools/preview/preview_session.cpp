@@ -9,6 +9,7 @@
 #include "app/autoplay/autoplay_output.h"
 #include "app/autoplay/reading_autoplay.h"
 #include "app/gameplay_scene/gameplay_scene.h"
+#include "core/json_utils.h"
 #include "core/log.h"
 #include "engine/frame_loop.h"
 #include "engine/frame_timer.h"
@@ -20,6 +21,7 @@
 #include "gameserver/content.h"
 #include "gameserver/game_server.h"
 #include "platform/device/device_info.h"
+#include "platform/files/file_watcher.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/storage/sqlite_key_value_store.h"
@@ -27,11 +29,14 @@
 #include "reader_ui/reader_ui.h"
 #include "server/error_type.h"
 #include "server/novel_request.h"
+#include "server/novel_saves_request.h"
 #include "server/server_requests.h"
 #include "server/text_file_loader.h"
 #include "story/controller/reader_handler.h"
 #include "story/table_error.h"
 #include "tools/common/tool_files.h"
+#include "tools/preview/chapter_source.h"
+#include "tools/preview/problem_overlay.h"
 #include "ui/skin.h"
 #include "user/local.h"
 #include "user/settings.h"
@@ -46,6 +51,10 @@ constexpr float FRAME = 1.0f / 60.0f;
 constexpr float QUIT_SAVE_SECONDS = 3;
 // Autoplay's seed for the field's pre-filled answer, so runs repeat.
 constexpr uint32_t AUTOPLAY_SEED = 1;
+// Watching headless, frames still follow the clock so that edits on disk meet a running reader.
+constexpr auto WATCH_FRAME_PAUSE = std::chrono::milliseconds(8);
+constexpr const char* PROBLEMS_TITLE = "Problems in the chapter";
+constexpr const char* NOT_LOADED_TITLE = "Not loaded: the last good chapter stays";
 
 // How the run ends: set once, by whichever part ends it first.
 struct Outcome {
@@ -101,6 +110,12 @@ private:
     void StartChapter(const Server::NovelInfo& novel, const Server::ChapterInfo& info,
                       const std::string& csv);
     bool Frame(float dt);
+    void ChapterEnded();
+    void Reload();
+    // Hands `source` to the controller, keeping the variables, variants and the page on screen.
+    // False (with the reason in `problems`) when the reader refused it.
+    bool Apply(const ChapterSource& source, std::vector<std::string>& problems);
+    void ShowProblems(const char* title, const std::vector<std::string>& problems);
 
     const PreviewOptions& options_;
     App::AutoplayOutput output_;
@@ -131,6 +146,21 @@ private:
     App::GameplayScene* gameplay_ = nullptr;
     std::unique_ptr<App::ReadingAutoplay> autoplay_;
     Server::NovelInfo novel_;
+
+    // Watching.
+    Server::ChapterInfo info_;
+    std::unique_ptr<Platform::IFileWatcher> watcher_;
+    std::unique_ptr<ProblemOverlay> overlay_;
+    std::optional<ChapterSource> lastGood_;
+    int32_t pageOnScreen_ = 0;
+    // At the end of the chapter its last page opens again and stays until the next edit.
+    bool reopenLastPage_ = false;
+    // Autoplay leaves the page alone until the next edit loads (waiting, not stuck).
+    bool waitingForEdit_ = false;
+    // The wait of the page shown before a reload: autoplay goes on with the reloaded page's.
+    uint64_t staleWait_ = 0;
+    // The chapter was opened again on the server after its end: its record is new.
+    bool freshRecord_ = false;
 };
 
 void Session::Fail(std::string_view type, std::string_view message) {
@@ -218,6 +248,13 @@ void Session::StartChapter(const Server::NovelInfo& novel, const Server::Chapter
             autoplay_ = std::make_unique<App::ReadingAutoplay>(*gameplay_->readerUI, *pointers_,
                                                                output_, autoplayOptions);
         }
+        gameplay_->reader->onPageChange.Add([this](const Reader::Page& page) { pageOnScreen_ = page.id; });
+        info_ = info;
+        if (options_.watch) {
+            overlay_ = std::make_unique<ProblemOverlay>(*gameplay_->overlay, *skin_);
+            Reload();
+            return;
+        }
         try {
             handler.SetNovel(csv, novel, info);
         } catch (const Reader::TableError& e) {
@@ -230,9 +267,119 @@ void Session::StartChapter(const Server::NovelInfo& novel, const Server::Chapter
     });
 }
 
+void Session::ShowProblems(const char* title, const std::vector<std::string>& problems) {
+    for (const auto& problem : problems) {
+        *err_ << problem << '\n';
+    }
+    overlay_->Show(title, problems);
+    if (!problems.empty() && gameplay_ != nullptr) {
+        // The panel is drawn with the next frame.
+        loop_->Tick(FRAME);
+        Screenshot("problems");
+    }
+}
+
+void Session::Reload() {
+    ChapterCheck check = ReadChapterSource(options_.inputs);
+    if (!check.source) {
+        ShowProblems(NOT_LOADED_TITLE, check.problems);
+        // Nothing to read until the table loads.
+        waitingForEdit_ = waitingForEdit_ || !lastGood_;
+        return;
+    }
+    if (!Apply(*check.source, check.problems)) {
+        ShowProblems(NOT_LOADED_TITLE, check.problems);
+        // The reader took the table but failed on the page: bring back the last good one.
+        std::vector<std::string> ignored;
+        if (lastGood_ && !Apply(*lastGood_, ignored)) {
+            Fail("FatalClient", "The last good chapter could not be reopened");
+        }
+        return;
+    }
+    lastGood_ = std::move(check.source);
+    waitingForEdit_ = false;
+    reopenLastPage_ = false;
+    ShowProblems(PROBLEMS_TITLE, check.problems);
+}
+
+bool Session::Apply(const ChapterSource& source, std::vector<std::string>& problems) {
+    Reader::ReaderHandler& handler = *gameplay_->handler;
+    Server::ChapterInfo info = info_;
+    if (lastGood_) {
+        // What the reader has come to since the chapter opened stays.
+        info.parameters = JSONUtils::ValueToNode(gameplay_->reader->GetParameters());
+        info.savedVariants.assign(handler.savedVariants().begin(), handler.savedVariants().end());
+        info.readTime = handler.readTime();
+        if (!freshRecord_) {
+            info.saveVersion = handler.saveVersion();
+        }
+        info.page = ReopenPageId(source.pageIds, pageOnScreen_);
+    }
+    freshRecord_ = false;
+    const auto& wait = gameplay_->readerUI->waiting();
+    staleWait_ = wait ? wait->serial : 0;
+    info.prices = source.prices;
+    info.aliasBuilders = options_.inputs.aliases ? std::optional<std::string>(source.aliases)
+                                                 : std::nullopt;
+    try {
+        handler.SetNovel(source.table, novel_, info);
+    } catch (const Reader::TableError& e) {
+        problems.push_back(options_.inputs.table + ":" +
+                           std::to_string(gameplay_->reader->narrative().loadLine()) + ": " +
+                           e.what());
+        return false;
+    }
+    handler.ShowNovel([] {}, Clock::System().Now());
+    return true;
+}
+
+void Session::ChapterEnded() {
+    if (options_.autoplay && !outcome_.status) {
+        output_.End(chaptersRead_.count, "done");
+    }
+    if (!options_.watch) {
+        outcome_.End(EXIT_DONE);
+        return;
+    }
+    waitingForEdit_ = true;
+    if (!lastGood_) {
+        return;
+    }
+    // The completion finished the novel on the server; reading on needs it reset and the
+    // chapter's record opened again (the story variables on screen are handed back on reopening).
+    Server::NovelSavesRequest::RequestReset(*requests_, NOVEL_KEY, true, [this](bool reset) {
+        if (!reset) {
+            reopenLastPage_ = true;
+            return;
+        }
+        Server::NovelRequest::RequestNovelChapter(
+            *requests_, NOVEL_KEY, [this](bool ok, const Server::ChapterInfo& info) {
+                if (ok) {
+                    info_ = info;
+                    freshRecord_ = true;
+                }
+                reopenLastPage_ = true;
+            });
+    });
+}
+
 bool Session::Frame(float dt) {
+    if (watcher_ && gameplay_ != nullptr && watcher_->TakeChanges()) {
+        Reload();
+    } else if (reopenLastPage_) {
+        reopenLastPage_ = false;
+        std::vector<std::string> problems;
+        if (!Apply(*lastGood_, problems)) {
+            ShowProblems(NOT_LOADED_TITLE, problems);
+        }
+    }
     loop_->Tick(dt);
-    if (autoplay_ && !outcome_.status) {
+    if (autoplay_ && waitingForEdit_) {
+        autoplay_->NoteProgress();
+    }
+    const auto& wait = gameplay_ != nullptr ? gameplay_->readerUI->waiting() : std::nullopt;
+    const bool stale = wait && staleWait_ != 0 && wait->serial == staleWait_;
+    if (autoplay_ && !outcome_.status && !waitingForEdit_ && !stale) {
         autoplay_->Update(dt);
         if (autoplay_->stuck()) {
             outcome_.End(EXIT_FAILED);
@@ -317,18 +464,25 @@ int Session::Run() {
         gameplayOptions.keyboard = &host_->screenKeyboard();
         App::BuildGameplay(scene, gameplayOptions);
     });
-    novelLoader_ = std::make_unique<PreviewNovelLoader>([this] {
-        if (options_.autoplay && !outcome_.status) {
-            output_.End(chaptersRead_.count, "done");
+    novelLoader_ = std::make_unique<PreviewNovelLoader>([this] { ChapterEnded(); });
+    if (options_.watch) {
+        std::vector<fs::path> files{options_.inputs.table};
+        for (const auto& file : {options_.inputs.prices, options_.inputs.aliases}) {
+            if (file) {
+                files.emplace_back(*file);
+            }
         }
-        outcome_.End(EXIT_DONE);
-    });
+        watcher_ = Platform::CreateFileWatcher(files);
+    }
     errors_ = std::make_unique<PreviewErrors>(
         [this](std::string_view type, std::string_view message) { Fail(type, message); });
 
     OpenChapter();
     if (options_.headless) {
         while (Frame(FRAME)) {
+            if (options_.watch) {
+                std::this_thread::sleep_for(WATCH_FRAME_PAUSE);
+            }
         }
     } else {
         Engine::FrameTimer timer(Clock::System());

@@ -3,7 +3,10 @@
 // account signed in, the chapter opened as the reader opens it ("chapter", then the table),
 // the "Gameplay" scene added and the chapter controller started. The run ends when the
 // controller goes back to the menu (status 0), when the window closes (after the quit save),
-// or, with autoplay, on an error or when stuck (status 1).
+// or, with autoplay, on an error or when stuck (status 1). Watching, a reload keeps the story
+// variables and reopens the page on screen (or the nearest earlier one); table errors and lint
+// findings show in a panel over the reader, and a table that does not load leaves the last good
+// one on screen.
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -26,6 +29,9 @@ struct PreviewOptions {
     int height = 1280;
     // Characters per second (0 instant); none keeps the setting's default.
     std::optional<int> textSpeed;
+    // Reload the chapter whenever its table, price table or alias file changes; the run then
+    // lasts until the window closes (autoplay's "end" line comes at each end of the chapter).
+    bool watch = false;
 };
 
 // Runs the preview; standard output gets only autoplay's lines, `err` the reasons of failures.
