@@ -1,8 +1,9 @@
 // folio-preview: reads one chapter table in the reader, served by the embedded game server on
-// a temporary one-novel content folder, in a window or headless with autoplay.
+// a temporary one-novel content folder, in a window or headless with autoplay; with --watch
+// it follows the author's edits of the chapter's files.
 //
-// Exit status: 0 the chapter ended (or the window closed), 1 autoplay failed or the table did
-// not load, 2 bad command line or an input that cannot be used.
+// Exit status: 0 the chapter ended (or the window closed; watching, only that), 1 autoplay
+// failed or the table did not load, 2 bad command line or an input that cannot be used.
 
 #include <CLI/CLI.hpp>
 

@@ -161,6 +161,8 @@ private:
     uint64_t staleWait_ = 0;
     // The chapter was opened again on the server after its end: its record is new.
     bool freshRecord_ = false;
+    // A screenshot of the problem panel is due after the next frame.
+    bool problemsShot_ = false;
 };
 
 void Session::Fail(std::string_view type, std::string_view message) {
@@ -272,11 +274,8 @@ void Session::ShowProblems(const char* title, const std::vector<std::string>& pr
         *err_ << problem << '\n';
     }
     overlay_->Show(title, problems);
-    if (!problems.empty() && gameplay_ != nullptr) {
-        // The panel is drawn with the next frame.
-        loop_->Tick(FRAME);
-        Screenshot("problems");
-    }
+    // The panel is drawn with the next frame.
+    problemsShot_ = !problems.empty();
 }
 
 void Session::Reload() {
@@ -374,6 +373,10 @@ bool Session::Frame(float dt) {
         }
     }
     loop_->Tick(dt);
+    if (problemsShot_) {
+        problemsShot_ = false;
+        Screenshot("problems");
+    }
     if (autoplay_ && waitingForEdit_) {
         autoplay_->NoteProgress();
     }
