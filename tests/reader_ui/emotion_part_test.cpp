@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/canvas_group.h"
+#include "reader_ui/dynamic_part.h"
 #include "story/table_error.h"
 #include "tests/reader_ui/figure_fixture.h"
 
@@ -24,7 +25,8 @@ protected:
         face = figure->FindChild("keeper_face_part");
         part = face->GetComponent<EmotionPart>();
         ASSERT_NE(part, nullptr);
-        part->OnShow();
+        // As the windows show a figure.
+        CallDynamicParts(*figure, DynamicCall::Show);
         Tick();
     }
     Engine::SceneObject& Face(const std::string& emotion) const { return *face->FindChild("face_" + emotion); }
@@ -42,7 +44,7 @@ protected:
     }
     void Feel(const std::string& emotion) {
         reader.SetParam("emotion", emotion);
-        part->OnUpdate();
+        CallDynamicParts(*figure, DynamicCall::Update);
     }
 
     Engine::SceneObject* figure = nullptr;
