@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 // Generous: the program runs under the address sanitizer on a loaded machine.
 constexpr auto DEADLINE = std::chrono::seconds(120);
+// How often a condition on the program's files is looked at while waiting for it.
+constexpr auto POLL = std::chrono::milliseconds(10);
 
 const char* HEADER = "id,label,type,conditions,then,else,price,bg_img,bg_anim,bg_sound,bg_effect,view,"
                      "image,emotion,title,text,prompt\n";
@@ -154,7 +156,7 @@ protected:
             if (Stderr().find(text) != std::string::npos) {
                 return true;
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(POLL);
         }
         return false;
     }
@@ -235,7 +237,7 @@ TEST_F(PreviewWatch, ATableThatDoesNotLoadKeepsTheLastGoodOneAndShowsWhy) {
     const fs::path panel = shots / "0003-problems.png";
     const auto until = Clock::now() + DEADLINE;
     while (!fs::exists(panel) && Clock::now() < until) {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(POLL);
     }
     ASSERT_TRUE(fs::exists(panel)) << Stderr();
     EXPECT_GT(PixelAt(panel.string(), 360, 1220) & 0xFF, 0xD0u) << "the page stays: " << panel;

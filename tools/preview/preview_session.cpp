@@ -161,6 +161,9 @@ private:
     uint64_t staleWait_ = 0;
     // The chapter was opened again on the server after its end: its record is new.
     bool freshRecord_ = false;
+    // The reset and reopening after the chapter's end are under way.
+    bool reopening_ = false;
+    bool reloadDue_ = false;
     // A screenshot of the problem panel is due after the next frame.
     bool problemsShot_ = false;
 };
@@ -344,6 +347,7 @@ void Session::ChapterEnded() {
     if (!lastGood_) {
         return;
     }
+    reopening_ = true;
     // The completion finished the novel on the server; reading on needs it reset and the
     // chapter's record opened again (the story variables on screen are handed back on reopening).
     Server::NovelSavesRequest::RequestReset(*requests_, NOVEL_KEY, true, [this](bool reset) {
@@ -364,9 +368,15 @@ void Session::ChapterEnded() {
 
 bool Session::Frame(float dt) {
     if (watcher_ && gameplay_ != nullptr && watcher_->TakeChanges()) {
+        reloadDue_ = true;
+    }
+    // An edit that comes while the chapter is being opened again after its end waits for it.
+    if (reloadDue_ && !reopening_) {
+        reloadDue_ = false;
         Reload();
     } else if (reopenLastPage_) {
         reopenLastPage_ = false;
+        reopening_ = false;
         std::vector<std::string> problems;
         if (!Apply(*lastGood_, problems)) {
             ShowProblems(NOT_LOADED_TITLE, problems);
