@@ -203,6 +203,8 @@ TEST_F(PreviewWatch, AnEditedPageShowsItsNewTextOnTheSamePageWithTheVariablesKep
     const std::string after = reloaded[0]["screenshot"].get<std::string>();
     EXPECT_NE(ReadAll(after), ReadAll(before)) << after;
     EXPECT_GT(PixelAt(after, 360, 1220) & 0xFF, 0xD0u) << "the text panel is on screen: " << after;
+    EXPECT_GT(PixelAt(after, 360, 100) & 0xFF, 0xD0u) << "the problem panel is over it: " << after;
+    EXPECT_LT(PixelAt(before, 360, 100) & 0xFF, 0x60u) << "no panel without problems: " << before;
     EXPECT_TRUE(StderrGets(table.string() + ":2: [Table Error] Label 'nowhere' not found"))
         << Stderr();
 
@@ -248,6 +250,8 @@ TEST_F(PreviewWatch, ATableThatDoesNotLoadKeepsTheLastGoodOneAndShowsWhy) {
     ASSERT_FALSE(mended.empty()) << Stderr();
     EXPECT_EQ(mended[0]["id"], 2);
     EXPECT_EQ(mended[0]["text"], "Mended");
+    const std::string shot = mended[0]["screenshot"].get<std::string>();
+    EXPECT_LT(PixelAt(shot, 360, 100) & 0xFF, 0x60u) << "the panel goes with the problems: " << shot;
     EXPECT_EQ(preview.Stop(), 0) << Stderr();
 }
 
