@@ -177,13 +177,16 @@ protected:
     }();
     fs::path table = dir.path() / "chapter.csv";
     fs::path aliases = dir.path() / "aliases.txt";
+    fs::path prices = dir.path() / "prices.json";
     fs::path shots = dir.path() / "shots";
 };
 
 TEST_F(PreviewWatch, AnEditedPageShowsItsNewTextOnTheSamePageWithTheVariablesKept) {
     std::ofstream(table) << Chapter("Night number {count}");
     std::ofstream(aliases) << "title:count={visits};";
-    RunningPreview preview({table.string(), "--aliases", aliases.string(), "--watch", "--headless",
+    std::ofstream(prices) << R"({"tip": 3})";
+    RunningPreview preview({table.string(), "--aliases", aliases.string(), "--prices",
+                            prices.string(), "--watch", "--headless",
                             "--autoplay", "--text-speed",
                             "instant", "--screenshots", shots.string()},
                            tmp, dir.path() / "stderr.txt");
@@ -214,6 +217,14 @@ TEST_F(PreviewWatch, AnEditedPageShowsItsNewTextOnTheSamePageWithTheVariablesKep
     ASSERT_FALSE(realiased.empty()) << Stderr();
     EXPECT_EQ(realiased[0]["id"], 2);
     EXPECT_EQ(realiased[0]["text"], "Morning number visit 7");
+
+    // So is the price table; a broken one is named and changes nothing.
+    Save(prices, "{tip");
+    EXPECT_TRUE(StderrGets(prices.string())) << Stderr();
+    Save(prices, R"({"tip": 5})");
+    const std::vector<Json> repriced = Pages(preview.LinesToEnd());
+    ASSERT_FALSE(repriced.empty()) << Stderr();
+    EXPECT_EQ(repriced[0]["id"], 2);
 
     // The page goes; the nearest earlier one opens.
     Save(table, std::string(HEADER) + "1,,T,,,,,,,,,,,,,Only {count} left,");
