@@ -35,7 +35,9 @@ std::unique_ptr<InotifyFileWatcher> InotifyFileWatcher::Create(
     return watcher;
 }
 
-InotifyFileWatcher::~InotifyFileWatcher() { close(fd_); }
+InotifyFileWatcher::~InotifyFileWatcher() {
+    close(fd_);
+}
 
 bool InotifyFileWatcher::TakeChanges() {
     bool changed = false;

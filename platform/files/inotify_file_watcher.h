@@ -15,7 +15,8 @@ namespace folio::Platform {
 class InotifyFileWatcher final : public IFileWatcher {
 public:
     // None when inotify cannot be used here (no instance, no watch on a folder).
-    static std::unique_ptr<InotifyFileWatcher> Create(const std::vector<std::filesystem::path>& files);
+    static std::unique_ptr<InotifyFileWatcher> Create(
+        const std::vector<std::filesystem::path>& files);
     ~InotifyFileWatcher() override;
     InotifyFileWatcher(const InotifyFileWatcher&) = delete;
     InotifyFileWatcher& operator=(const InotifyFileWatcher&) = delete;

@@ -11,14 +11,15 @@ PollingFileWatcher::PollingFileWatcher(std::vector<std::filesystem::path> files)
     }
 }
 
-std::optional<PollingFileWatcher::Stamp> PollingFileWatcher::Read(const std::filesystem::path& file) {
+std::optional<PollingFileWatcher::Stamp> PollingFileWatcher::Read(
+    const std::filesystem::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
         return std::nullopt;
     }
     return Stamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                 static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec),
-                 static_cast<int64_t>(info.st_size)};
+                 static_cast<int64_t>(info.st_mtim.tv_sec),
+                 static_cast<int64_t>(info.st_mtim.tv_nsec), static_cast<int64_t>(info.st_size)};
 }
 
 bool PollingFileWatcher::TakeChanges() {

@@ -22,7 +22,7 @@ TEST(ReopenPageId, ThePageOnScreenOrTheNearestEarlierOne) {
         int32_t reopened;
     };
     const Case cases[] = {
-        {{1, 2, 5, 8}, 5, 5},  {{1, 2, 5, 8}, 6, 5}, {{1, 2, 5, 8}, 1, 1},
+        {{1, 2, 5, 8}, 5, 5},   {{1, 2, 5, 8}, 6, 5}, {{1, 2, 5, 8}, 1, 1},
         {{1, 2, 5, 8}, 100, 8}, {{3, 4}, 2, 0},       {{}, 4, 0},
     };
     for (const Case& c : cases) {
@@ -37,7 +37,8 @@ protected:
         return Preview::ReadChapterSource(inputs);
     }
     TempDir dir{"folio-chapter-source-test-"};
-    PreviewInputs inputs{(dir.path() / "chapter.csv").string(), std::nullopt, std::nullopt, std::nullopt};
+    PreviewInputs inputs{(dir.path() / "chapter.csv").string(), std::nullopt, std::nullopt,
+                         std::nullopt};
 };
 
 TEST_F(ChapterSourceTest, ACleanTableLoadsWithItsPagesAndNoProblems) {
@@ -56,8 +57,9 @@ TEST_F(ChapterSourceTest, ACleanTableLoadsWithItsPagesAndNoProblems) {
 TEST_F(ChapterSourceTest, LintFindingsComeWithATableThatLoads) {
     const ChapterCheck check = Check("1,,T,,goto = nowhere,,,,,,,,,,,One,");
     ASSERT_TRUE(check.source);
-    EXPECT_EQ(check.problems,
-              (std::vector<std::string>{inputs.table + ":1: [Table Error] Label 'nowhere' not found"}));
+    EXPECT_EQ(
+        check.problems,
+        (std::vector<std::string>{inputs.table + ":1: [Table Error] Label 'nowhere' not found"}));
 }
 
 TEST_F(ChapterSourceTest, ATableTheLoaderRefusesGivesNoSourceAndOneLinePerProblem) {

@@ -31,8 +31,9 @@ constexpr auto DEADLINE = std::chrono::seconds(120);
 // How often a condition on the program's files is looked at while waiting for it.
 constexpr auto POLL = std::chrono::milliseconds(10);
 
-const char* HEADER = "id,label,type,conditions,then,else,price,bg_img,bg_anim,bg_sound,bg_effect,view,"
-                     "image,emotion,title,text,prompt\n";
+const char* HEADER =
+    "id,label,type,conditions,then,else,price,bg_img,bg_anim,bg_sound,bg_effect,view,"
+    "image,emotion,title,text,prompt\n";
 
 // The loader reads a final line break as an empty row, so the tables end without one.
 // The first page sets a variable the second page shows through the alias `count`; its ELSE
@@ -60,7 +61,8 @@ void Save(const fs::path& path, const std::string& text) {
 // The program running with its standard output on a pipe read line by line.
 class RunningPreview {
 public:
-    RunningPreview(const std::vector<std::string>& arguments, const fs::path& tmp, const fs::path& errFile) {
+    RunningPreview(const std::vector<std::string>& arguments, const fs::path& tmp,
+                   const fs::path& errFile) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) {
             return;
@@ -103,7 +105,8 @@ public:
                 buffered_.erase(0, end + 1);
                 return Json::parse(line);
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             if (left.count() <= 0) {
                 return std::nullopt;
             }
@@ -185,11 +188,10 @@ TEST_F(PreviewWatch, AnEditedPageShowsItsNewTextOnTheSamePageWithTheVariablesKep
     std::ofstream(table) << Chapter("Night number {count}");
     std::ofstream(aliases) << "title:count={visits};";
     std::ofstream(prices) << R"({"tip": 3})";
-    RunningPreview preview({table.string(), "--aliases", aliases.string(), "--prices",
-                            prices.string(), "--watch", "--headless",
-                            "--autoplay", "--text-speed",
-                            "instant", "--screenshots", shots.string()},
-                           tmp, dir.path() / "stderr.txt");
+    RunningPreview preview(
+        {table.string(), "--aliases", aliases.string(), "--prices", prices.string(), "--watch",
+         "--headless", "--autoplay", "--text-speed", "instant", "--screenshots", shots.string()},
+        tmp, dir.path() / "stderr.txt");
 
     const std::vector<Json> first = Pages(preview.LinesToEnd());
     ASSERT_EQ(first.size(), 2u) << Stderr();
@@ -262,7 +264,8 @@ TEST_F(PreviewWatch, ATableThatDoesNotLoadKeepsTheLastGoodOneAndShowsWhy) {
     EXPECT_EQ(mended[0]["id"], 2);
     EXPECT_EQ(mended[0]["text"], "Mended");
     const std::string shot = mended[0]["screenshot"].get<std::string>();
-    EXPECT_LT(PixelAt(shot, 360, 100) & 0xFF, 0x60u) << "the panel goes with the problems: " << shot;
+    EXPECT_LT(PixelAt(shot, 360, 100) & 0xFF, 0x60u)
+        << "the panel goes with the problems: " << shot;
     EXPECT_EQ(preview.Stop(), 0) << Stderr();
 }
 

@@ -34,7 +34,8 @@ ChapterCheck ReadChapterSource(const PreviewInputs& inputs) {
         loads = false;
     }
     for (const auto& finding : tools::LintChapter(source.table, source.prices)) {
-        std::string line = inputs.table + ":" + std::to_string(finding.line) + ": " + finding.message;
+        std::string line =
+            inputs.table + ":" + std::to_string(finding.line) + ": " + finding.message;
         if (std::find(check.problems.begin(), check.problems.end(), line) == check.problems.end()) {
             check.problems.push_back(std::move(line));
         }

@@ -26,13 +26,14 @@ constexpr float PROBLEM_HEIGHT = 70;
 }  // namespace
 
 ProblemOverlay::ProblemOverlay(Engine::SceneObject& layer, const UI::Skin& skin) {
-    root_ = &Build::Place(layer, "ProblemPanel", Theme::MARGIN, Theme::MARGIN, PANEL_WIDTH, PANEL_HEIGHT);
+    root_ = &Build::Place(layer, "ProblemPanel", Theme::MARGIN, Theme::MARGIN, PANEL_WIDTH,
+                          PANEL_HEIGHT);
     // The panel keeps taps on it from turning the page under it.
     Build::SlicedPanel(*root_, skin, UI::SkinSprites::PANEL, Theme::PANEL).raycastTarget = true;
     const float inner = PANEL_WIDTH - 2 * Theme::PADDING;
-    title_ = &Build::Write(Build::Place(*root_, "Title", Theme::PADDING, Theme::PADDING * 0.75f, inner,
-                                        TITLE_HEIGHT),
-                           "", Theme::FONT_BODY, Engine::TextAnchor::MiddleLeft, Theme::TEXT_ERROR);
+    title_ = &Build::Write(
+        Build::Place(*root_, "Title", Theme::PADDING, Theme::PADDING * 0.75f, inner, TITLE_HEIGHT),
+        "", Theme::FONT_BODY, Engine::TextAnchor::MiddleLeft, Theme::TEXT_ERROR);
     body_ = &Build::Write(Build::Place(*root_, "Problems", Theme::PADDING, BODY_TOP, inner,
                                        PANEL_HEIGHT - BODY_TOP - Theme::PADDING),
                           "", Theme::FONT_SMALL, Engine::TextAnchor::UpperLeft, Theme::TEXT);
@@ -55,8 +56,8 @@ void ProblemOverlay::Show(const std::string& title, const std::vector<std::strin
     }
     // The panel grows with the problems it lists, up to its full height.
     const size_t rows = std::min(problems.size(), MAX_LINES + 1);
-    const float height =
-        std::min(PANEL_HEIGHT, BODY_TOP + Theme::PADDING + PROBLEM_HEIGHT * static_cast<float>(rows));
+    const float height = std::min(
+        PANEL_HEIGHT, BODY_TOP + Theme::PADDING + PROBLEM_HEIGHT * static_cast<float>(rows));
     root_->rectTransform().SetSizeDelta({PANEL_WIDTH, height});
     body_->sceneObject().rectTransform().SetSizeDelta(
         {PANEL_WIDTH - 2 * Theme::PADDING, height - BODY_TOP - Theme::PADDING});
@@ -65,8 +66,12 @@ void ProblemOverlay::Show(const std::string& title, const std::vector<std::strin
     root_->SetActive(true);
 }
 
-bool ProblemOverlay::shown() const { return root_->activeSelf(); }
+bool ProblemOverlay::shown() const {
+    return root_->activeSelf();
+}
 
-const std::string& ProblemOverlay::text() const { return body_->text(); }
+const std::string& ProblemOverlay::text() const {
+    return body_->text();
+}
 
 }  // namespace folio::Preview

@@ -17,7 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using Platform::FileWatchKind;
 
-void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 struct Case {
     const char* name;
@@ -26,8 +28,8 @@ struct Case {
 };
 
 const Case CASES[] = {
-    {"Rewritten", [](const fs::path& f) { Write(f / "chapter.csv", "1,,T,,,,,,,,,,,,,Longer text,\n"); },
-     true},
+    {"Rewritten",
+     [](const fs::path& f) { Write(f / "chapter.csv", "1,,T,,,,,,,,,,,,,Longer text,\n"); }, true},
     {"ReplacedByRename",
      [](const fs::path& f) {
          Write(f / "chapter.csv.tmp", "replaced by the editor\n");
@@ -35,8 +37,10 @@ const Case CASES[] = {
      },
      true},
     {"Removed", [](const fs::path& f) { fs::remove(f / "chapter.csv"); }, true},
-    {"MissingOneCreated", [](const fs::path& f) { Write(f / "aliases.txt", "name = Mara\n"); }, true},
-    {"OtherFileInTheFolder", [](const fs::path& f) { Write(f / "notes.txt", "not watched\n"); }, false},
+    {"MissingOneCreated", [](const fs::path& f) { Write(f / "aliases.txt", "name = Mara\n"); },
+     true},
+    {"OtherFileInTheFolder", [](const fs::path& f) { Write(f / "notes.txt", "not watched\n"); },
+     false},
 };
 
 class FileWatcherTest : public ::testing::TestWithParam<FileWatchKind> {
@@ -74,14 +78,16 @@ TEST_P(FileWatcherTest, SeveralChangesBetweenTwoLooksReadAsOne) {
 INSTANTIATE_TEST_SUITE_P(Kinds, FileWatcherTest,
                          ::testing::Values(FileWatchKind::Automatic, FileWatchKind::Polling),
                          [](const auto& param) {
-                             return param.param == FileWatchKind::Automatic ? "Notifications" : "Polling";
+                             return param.param == FileWatchKind::Automatic ? "Notifications"
+                                                                            : "Polling";
                          });
 
 TEST(FileWatcherChoice, UsesKernelNotificationsWhereAvailable) {
     TempDir dir{"folio-watch-test-"};
     auto automatic = Platform::CreateFileWatcher({dir.path() / "chapter.csv"});
     EXPECT_NE(dynamic_cast<Platform::InotifyFileWatcher*>(automatic.get()), nullptr);
-    auto polling = Platform::CreateFileWatcher({dir.path() / "chapter.csv"}, FileWatchKind::Polling);
+    auto polling =
+        Platform::CreateFileWatcher({dir.path() / "chapter.csv"}, FileWatchKind::Polling);
     EXPECT_EQ(dynamic_cast<Platform::InotifyFileWatcher*>(polling.get()), nullptr);
 }
 
