@@ -157,6 +157,36 @@ TEST_F(CharacterLoaderTest, AFigureIsReleasedOnceAndPlainObjectsGoBackToTheConta
     EXPECT_TRUE(catalog.live.empty());
 }
 
+TEST_F(CharacterLoaderTest, ABuildStoppedHalfWayOrReleasedMeanwhileLeavesNothing) {
+    catalog.holdInstantiations = true;
+    std::vector<Engine::SceneObject*> handed;
+    auto collect = [&handed](Engine::SceneObject& made) { handed.push_back(&made); };
+
+    // Stopped while its second part is being built.
+    auto run = host.StartRoutine(loader.Instantiate("anna: body, dress, hair", collect));
+    Tick();
+    catalog.FinishHeld();
+    Tick();
+    ASSERT_EQ(loader.generated().size(), 1u);
+    host.StopRoutine(run);
+    EXPECT_TRUE(loader.generated().empty());
+    EXPECT_EQ(catalog.released, std::vector<std::string>{"anna_body_part"});
+
+    // Released by its owner before the build ended: the parts still coming go back too.
+    host.StartRoutine(loader.Instantiate("anna: body, dress", collect));
+    Tick();
+    Engine::SceneObject* figure = loader.generated().begin()->first;
+    loader.Unload(figure);
+    catalog.FinishHeld();
+    Tick(2);
+    catalog.FinishHeld();
+    Settle();
+    EXPECT_TRUE(loader.generated().empty());
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(catalog.released.back(), "anna_body_part");
+    EXPECT_EQ(catalog.live.size(), 1u) << "only the part the stopped build never took";
+}
+
 TEST_F(CharacterLoaderTest, BuiltFiguresFollowTheLoadersReader) {
     const auto built = Build("keeper: body, face");
     ASSERT_NE(built.figure, nullptr) << built.error;

@@ -1,7 +1,7 @@
 #pragma once
 // An asset catalog service over prefabs held in memory: each address maps to prefab JSON read
-// with the chapter's component readers; instantiations finish at once and are tracked until
-// they are released. A container over it holds every address as one label's locations.
+// with the chapter's component readers; instantiations finish at once (or when the test lets
+// them) and are tracked until they are released. A container over it holds every address as one label's locations.
 
 #include <map>
 #include <memory>
@@ -59,9 +59,20 @@ public:
         if (it == prefabs_.end()) {
             return Done(op, Status::Failed);
         }
-        op->result = &it->second.Instantiate(scene, {});
-        live.insert(op->result);
-        return Done(op, Status::Succeeded);
+        if (holdInstantiations) {
+            held.push_back({op, &it->second, &scene});
+            return op;
+        }
+        Build(op, it->second, scene);
+        return op;
+    }
+    // Finishes the held instantiations, in order.
+    void FinishHeld() {
+        auto pending = std::move(held);
+        held.clear();
+        for (auto& h : pending) {
+            Build(h.op, *h.prefab, *h.scene);
+        }
     }
     void Release(const std::shared_ptr<const void>&) override {}
     bool ReleaseInstance(Engine::SceneObject& instance) override {
@@ -80,6 +91,14 @@ public:
     void Poll() override {}
 
     std::vector<Platform::ResourceLocation> locations;
+    // Instantiations wait for FinishHeld while set.
+    bool holdInstantiations = false;
+    struct Held {
+        std::shared_ptr<Platform::AsyncOperationOf<Engine::SceneObject*>> op;
+        const Engine::Prefab* prefab;
+        Engine::Scene* scene;
+    };
+    std::vector<Held> held;
     // Objects built and not released yet.
     std::set<Engine::SceneObject*> live;
     // Names of the released objects, in release order.
@@ -87,6 +106,12 @@ public:
     int foreignReleases = 0;
 
 private:
+    void Build(const std::shared_ptr<Platform::AsyncOperationOf<Engine::SceneObject*>>& op, const Engine::Prefab& prefab,
+               Engine::Scene& scene) {
+        op->result = &prefab.Instantiate(scene, {});
+        live.insert(op->result);
+        Done(op, Status::Succeeded);
+    }
     template <class Op>
     static std::shared_ptr<Op> Done(std::shared_ptr<Op> op, Status status) {
         op->percentComplete = 1;
