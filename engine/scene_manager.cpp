@@ -40,6 +40,16 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAdditive(std::string 
 }
 
 void SceneManager::Complete() {
+    // Unloads first: a scene built below may take the address of one that went.
+    std::erase_if(unloading_, [this](const std::shared_ptr<SceneUnloadOperation>& operation) {
+        bool present = false;
+        for (size_t i = 0; i < world_->sceneCount() && !present; ++i) {
+            const Scene& scene = world_->GetScene(i);
+            present = &scene == operation->scene_ && world_->IsUnloading(scene);
+        }
+        operation->done_ = !present;
+        return operation->done_;
+    });
     // Loads asked for during this completion wait for the next frame.
     std::vector<std::shared_ptr<SceneLoadOperation>> due;
     due.swap(pending_);
@@ -70,6 +80,18 @@ bool SceneManager::UnloadScene(std::string_view name) {
     }
     world_->UnloadScene(*scene);
     return true;
+}
+
+std::shared_ptr<SceneUnloadOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+    Scene* scene = world_->FindScene(name);
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    auto operation = std::make_shared<SceneUnloadOperation>();
+    operation->scene_ = scene;
+    unloading_.push_back(operation);
+    world_->UnloadScene(*scene);
+    return operation;
 }
 
 std::vector<std::string> SceneManager::loadedScenes() const {

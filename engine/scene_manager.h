@@ -33,6 +33,19 @@ private:
     bool failed_ = false;
 };
 
+// The unload of one scene: done once the world has let the scene's objects go (in the
+// UpdateManager phase of the frame after the one the unload was asked in, or later).
+class SceneUnloadOperation {
+public:
+    float progress() const { return done_ ? 1.0f : 0.0f; }
+    bool isDone() const { return done_; }
+
+private:
+    friend class SceneManager;
+    const Scene* scene_ = nullptr;
+    bool done_ = false;
+};
+
 // Lives inside the lifetime of its world and frame loop.
 class SceneManager {
 public:
@@ -48,6 +61,8 @@ public:
     std::shared_ptr<SceneLoadOperation> LoadSceneAdditive(std::string name);
     // Its objects go at the end of the frame. False when no such scene is loaded.
     bool UnloadScene(std::string_view name);
+    // The same with a handle that tells when the scene is gone; none when no such scene is loaded.
+    std::shared_ptr<SceneUnloadOperation> UnloadSceneAsync(std::string_view name);
     std::vector<std::string> loadedScenes() const;
     Scene* GetScene(std::string_view name) const;
 
@@ -60,6 +75,7 @@ private:
     folio::EventHandle hook_ = 0;
     std::vector<std::pair<std::string, Builder>> builders_;
     std::vector<std::shared_ptr<SceneLoadOperation>> pending_;
+    std::vector<std::shared_ptr<SceneUnloadOperation>> unloading_;
 };
 
 }  // namespace folio::Engine

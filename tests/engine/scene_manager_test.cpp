@@ -48,6 +48,25 @@ TEST_F(SceneManagerTest, LoadsAdditivelyOnTheNextFrameWithProgressAndUnloads) {
     EXPECT_FALSE(scenes.UnloadScene("Menu"));
 }
 
+TEST_F(SceneManagerTest, AnUnloadHandleIsDoneOnceTheSceneHasGone) {
+    scenes.Register("Gameplay", [](Scene& s) { s.CreateObject("reader"); });
+    EXPECT_EQ(scenes.UnloadSceneAsync("Gameplay"), nullptr) << "not loaded";
+    scenes.LoadSceneAdditive("Gameplay");
+    loop.Tick(0.016f);
+    auto unload = scenes.UnloadSceneAsync("Gameplay");
+    ASSERT_NE(unload, nullptr);
+    EXPECT_FALSE(unload->isDone());
+    EXPECT_TRUE(scenes.loadedScenes().empty());
+    // The same frame loads the scene again: the new one must not keep the old handle waiting.
+    scenes.LoadSceneAdditive("Gameplay");
+    loop.Tick(0.016f);
+    EXPECT_EQ(world.sceneCount(), 1u) << "the old scene went at the end of the frame";
+    loop.Tick(0.016f);
+    EXPECT_TRUE(unload->isDone());
+    EXPECT_FLOAT_EQ(unload->progress(), 1);
+    EXPECT_EQ(scenes.loadedScenes(), std::vector<std::string>{"Gameplay"});
+}
+
 TEST_F(SceneManagerTest, UnknownOrFailingScenesFailTheirOperation) {
     testing::LogCapture log;
     scenes.Register("Broken", [](Scene& s) {
