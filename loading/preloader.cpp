@@ -50,10 +50,10 @@ void Preloader::Init() {
 }
 
 void Preloader::CheckAssetVersion() {
-    if (services_.settings.GetInt(ASSET_VERSION_KEY, 0) == ASSET_VERSION) {
+    if (services_.settings.GetInt(ASSET_VERSION_KEY, 0) == Platform::ASSET_VERSION) {
         return;
     }
-    services_.settings.SetInt(ASSET_VERSION_KEY, ASSET_VERSION);
+    services_.settings.SetInt(ASSET_VERSION_KEY, Platform::ASSET_VERSION);
     services_.assetCatalog.ClearCache();
     services_.assetCatalog.ClearCatalogs();
     services_.http.ClearCookieCache();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/assets/asset_catalog.h"
+#include "platform/device/device_info.h"
 #include "platform/http/http_client.h"
 #include "platform/storage/key_value_store.h"
 
@@ -40,7 +41,6 @@ class Preloader {
 public:
     // The stored asset version; a different one clears the downloaded packs and the cookies once.
     static constexpr const char* ASSET_VERSION_KEY = "ASSET-VERSION";
-    static constexpr int32_t ASSET_VERSION = 1;
     static constexpr int32_t PROGRESS_COUNT = 19;
 
     struct Services {

@@ -81,6 +81,24 @@ TEST_F(SceneFlowTest, ANewAccountReadsTheFeaturedNovelAndTheNextRunShowsTheMenu)
     EXPECT_EQ(run->gameplayBuilds, 0);
 }
 
+TEST_F(SceneFlowTest, AnotherStoredAssetVersionClearsTheCachesOnce) {
+    StartServer();
+    struct Case {
+        int32_t stored;
+        int clears;
+    };
+    for (const Case& test : {Case{2, 1}, Case{1, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(test.stored);
+        store.SetInt(Loading::Preloader::ASSET_VERSION_KEY, test.stored);
+        Restart();
+        const int cookiesBefore = cookies.cookieClears;
+        StartUp();
+        EXPECT_EQ(store.GetInt(Loading::Preloader::ASSET_VERSION_KEY, 0), 1);
+        EXPECT_EQ(run->catalog.catalogClears, test.clears);
+        EXPECT_EQ(cookies.cookieClears - cookiesBefore, test.clears);
+    }
+}
+
 TEST_F(SceneFlowTest, AFeaturedNovelMissingFromTheCatalogLeavesTheMenuToLoad) {
     StartServer(ContentFeaturing(contentDir, dir.path() / "content", "no-such-novel"));
     StartUp();
