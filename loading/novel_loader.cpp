@@ -56,14 +56,21 @@ void NovelLoader::SetDontDisturb(bool value) {
     }
 }
 
-void NovelLoader::PrepareLoad(const Server::NovelInfo& novel) {
+bool NovelLoader::BeginLoad(const Server::NovelInfo& novel) {
     if (isLoading_) {
-        return;
+        return false;
     }
     isLoading_ = true;
     ++generation_;
     info_ = novel;
     SetDontDisturb(false);
+    return true;
+}
+
+void NovelLoader::PrepareLoad(const Server::NovelInfo& novel) {
+    if (!BeginLoad(novel)) {
+        return;
+    }
     UI::Shutter& shutter = *services.shutter;
     shutter.Close(Tooltip(), info_.loadingImage.value_or(std::string()));
     shutter.SetProgress(0);
@@ -76,13 +83,9 @@ void NovelLoader::PrepareLoad(const Server::NovelInfo& novel) {
 }
 
 void NovelLoader::PrepareLoad(const Server::NovelInfo& novel, int32_t progressAt) {
-    if (isLoading_) {
+    if (!BeginLoad(novel)) {
         return;
     }
-    isLoading_ = true;
-    ++generation_;
-    info_ = novel;
-    SetDontDisturb(false);
     UI::Shutter& shutter = *services.shutter;
     shutter.UpdateInfo(Tooltip(), info_.loadingImage.value_or(std::string()), nullptr);
     progress.progressIndex = progressAt;

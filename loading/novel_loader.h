@@ -100,6 +100,8 @@ public:
 
 private:
     std::string Tooltip() const;
+    // False while a load runs: a second tap is ignored.
+    bool BeginLoad(const Server::NovelInfo& novel);
     void StartLoad();
     Engine::Routine LoadRoutine();
     void OnChapterLoad(bool success, const Server::ChapterInfo& chapter);
