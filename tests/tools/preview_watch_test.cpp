@@ -269,5 +269,22 @@ TEST_F(PreviewWatch, ATableThatDoesNotLoadKeepsTheLastGoodOneAndShowsWhy) {
     EXPECT_EQ(preview.Stop(), 0) << Stderr();
 }
 
+TEST_F(PreviewWatch, AChapterThatDoesNotLoadAtFirstWaitsForItsMending) {
+    std::ofstream(table) << std::string(HEADER) + "2,,T,,,,,,,,,,,,,Two,\n1,,T,,,,,,,,,,,,,One,";
+    RunningPreview preview(
+        {table.string(), "--watch", "--headless", "--autoplay", "--text-speed", "instant"}, tmp,
+        dir.path() / "stderr.txt");
+    ASSERT_TRUE(StderrGets(table.string() + ":3: [Table Error] Invalid page order")) << Stderr();
+    Save(table, Chapter("Now it loads"));
+    const std::vector<Json> lines = preview.LinesToEnd();
+    const std::vector<Json> pages = Pages(lines);
+    ASSERT_EQ(pages.size(), 2u) << Stderr();
+    EXPECT_EQ(pages[0]["id"], 1);
+    EXPECT_EQ(pages[1]["text"], "Now it loads");
+    EXPECT_EQ(lines.back()["event"], "end");
+    EXPECT_EQ(preview.Stop(), 0) << Stderr();
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 }  // namespace
 }  // namespace folio::testing
