@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/offscreen_host.h"
 #include "engine/animator.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
 #include "engine/pointer_input.h"
 #include "engine/scene_object.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/sdl_runtime.h"
 #include "reader_ui/dynamic_part.h"
 #include "reader_ui/emotion_part.h"
 #include "tests/reader_ui/figure_scene.h"
@@ -34,15 +34,7 @@ struct RenderedFigure : testing::FigureScene {
         catalog.Add("harbor/figures/keeper_face_part", testing::FACE_PART);
         Ready();
 
-        Platform::UseHeadlessDrivers();
-        Platform::HostOptions options;
-        options.audio = false;
-        options.window.width = 1080;
-        options.window.height = 1920;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.window.renderer = Platform::RendererChoice::Software;
-        sdl = Platform::SdlHost::Create(loop, world, pointers, options);
+        sdl = Platform::SdlHost::Create(loop, world, pointers, bench::SoftwareOffscreenHost(1080, 1920));
         if (!sdl) {
             return;
         }
