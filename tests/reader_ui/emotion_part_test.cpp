@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/canvas_group.h"
+#include "engine/frame_loop.h"
+#include "engine/world.h"
 #include "reader_ui/dynamic_part.h"
 #include "story/table_error.h"
 #include "tests/reader_ui/figure_fixture.h"
@@ -171,6 +173,32 @@ TEST_F(EmotionPartTest, AReleasedFigureHearsNothingMore) {
     reader.SetParam("emotion", "angry");
     reader.ResetParam("emotion");
     Tick(2);
+}
+
+TEST(EmotionPartAuthoringTest, SetInfoFillsThePairsInTheMapsOrderAndTheyFade) {
+    Engine::FrameLoop loop;
+    Engine::World world{loop};
+    Engine::SceneObject& face = world.CreateScene("Authoring").CreateObject("face");
+    Engine::SceneObject& sad = face.CreateChild("sad");
+    Engine::SceneObject& calm = face.CreateChild("calm");
+    auto& part = face.AddComponent<EmotionPart>();
+    part.SetInfo("calm", {{"sad", &sad}, {"calm", &calm}});
+    ASSERT_EQ(part.emotions.size(), 2u);
+    EXPECT_EQ(part.emotions[0].key, "calm");
+    EXPECT_EQ(part.emotions[0].emotion, &calm);
+    EXPECT_EQ(part.emotions[1].key, "sad");
+    EXPECT_TRUE(part.HasEmotion("sad"));
+    EXPECT_FALSE(part.HasEmotion("angry"));
+
+    // Without a reader the default is the emotion to show.
+    part.OnShow();
+    loop.Tick(0.1f);
+    EXPECT_TRUE(calm.activeSelf());
+    EXPECT_FALSE(sad.activeSelf());
+    part.OnUpdate();
+    loop.Tick(0.1f);
+    EXPECT_EQ(part.curEmotion(), "calm");
+    EXPECT_EQ(part.curObj(), &calm);
 }
 
 }  // namespace
