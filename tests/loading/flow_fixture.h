@@ -184,16 +184,18 @@ protected:
         server = std::make_unique<GameServer::GameServer>(options);
         server->Start();
         proxy = std::make_unique<LoopbackHttpServer>();
-        proxy->Handle([port = server->port()](const httplib::Request& request, httplib::Response& response) {
+        forward = [port = server->port()](const httplib::Request& request, httplib::Response& response) {
             httplib::Client client("127.0.0.1", port);
-            auto answer = client.Get(request.target);
+            // The server writes its file URLs from the Host asked for: keep them pointing here.
+            auto answer = client.Get(request.target, httplib::Headers{{"Host", request.get_header_value("Host")}});
             if (!answer) {
                 response.status = 502;
                 return;
             }
             response.status = answer->status;
             response.set_content(answer->body, answer->get_header_value("Content-Type"));
-        });
+        };
+        proxy->Handle(forward);
         Restart();
     }
 
@@ -391,6 +393,8 @@ protected:
     std::filesystem::path contentDir;
     std::unique_ptr<GameServer::GameServer> server;
     std::unique_ptr<LoopbackHttpServer> proxy;
+    // What the proxy does with a request: pass it to the server.
+    LoopbackHttpServer::Handler forward;
     std::unique_ptr<Platform::CurlHttpClient> curl = std::make_unique<Platform::CurlHttpClient>();
     CookieCountingHttp cookies{*curl};
     FrameDriver frames{*curl};

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -201,6 +202,28 @@ TEST_F(SceneFlowTest, ComingBackFromTheReaderReopensTheNovelWindowWithTheActions
     EXPECT_EQ(run->menu.shown.size(), shown + 2) << "one subscription, one reload";
     EXPECT_TRUE(run->menu.shown.back().contains(ActionType::Settings));
     EXPECT_FALSE(run->menu.shown.back().contains(ActionType::Novel));
+}
+
+TEST_F(SceneFlowTest, AChapterTableThatCannotBeDownloadedStopsTheLoadBehindTheShutter) {
+    ExistingAccountAtTheMenu();
+    std::atomic<int> refused{0};
+    proxy->Handle([this, &refused](const httplib::Request& request, httplib::Response& response) {
+        if (request.target.find(".csv") != std::string::npos) {
+            ++refused;
+            response.status = 404;
+            return;
+        }
+        forward(request, response);
+    });
+    run->novelLoader->PrepareLoad(Novel("night-train"));
+    ASSERT_TRUE(Until([this] { return !run->errorWindow.shown.empty(); })) << Errors() << State();
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_EQ(run->errorWindow.shown[0].rfind("FatalClient: Failed chapter file load\n", 0), 0u)
+        << run->errorWindow.shown[0];
+    EXPECT_TRUE(run->shutter_->isClosed());
+    EXPECT_EQ(run->gameplayBuilds, 0);
+    EXPECT_FALSE(run->novelLoader->isLoading()) << "a later load may start";
+    proxy->Handle(forward);
 }
 
 TEST_F(SceneFlowTest, StartUpFailuresStopTheChainBehindTheShutter) {
