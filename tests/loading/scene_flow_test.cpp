@@ -177,6 +177,8 @@ TEST_F(SceneFlowTest, ComingBackFromTheReaderReopensTheNovelWindowWithTheActions
     run->controller->loader->LoadMenu(std::string("night-train"));
     EXPECT_FALSE(run->waitForResponse->dontDisturb());
     ASSERT_TRUE(Until([&] { return run->menu.shown.size() > shown; })) << Errors();
+    EXPECT_EQ(run->menuLoader->progress.progressCount, Loading::MenuLoader::PROGRESS_POSITIONS)
+        << "a menu load from the reader fills the whole bar";
     EXPECT_EQ(run->scenes.GetScene("Gameplay"), nullptr) << "the reader scene went";
     EXPECT_TRUE(run->menuLoader->startActions().empty());
     const auto& actions = run->menu.shown.back();
@@ -224,6 +226,19 @@ TEST_F(SceneFlowTest, AChapterTableThatCannotBeDownloadedStopsTheLoadBehindTheSh
     EXPECT_EQ(run->gameplayBuilds, 0);
     EXPECT_FALSE(run->novelLoader->isLoading()) << "a later load may start";
     proxy->Handle(forward);
+}
+
+TEST_F(SceneFlowTest, AMenuLoadBehindAClosedShutterMayOpenTheFeaturedNovel) {
+    ExistingAccountAtTheMenu();
+    run->shutter_->Close("", false);
+    ASSERT_TRUE(Until([this] { return run->shutter_->isClosed(); }));
+    run->menuLoader->LoadMenu(3, true);
+    EXPECT_EQ(run->menuLoader->progress.progressCount, 3 + Loading::MenuLoader::PROGRESS_POSITIONS);
+    ASSERT_TRUE(Until([this] { return ReaderShown(); })) << Errors() << State();
+    EXPECT_EQ(run->controller->calls[1], "set harbor-light 1");
+    EXPECT_EQ(run->novelLoader->progress.progressCount, 7 + Loading::NovelLoader::PROGRESS_POSITIONS)
+        << "the novel load goes on from the slot the menu load reached";
+    EXPECT_FALSE(run->menuLoader->showDirectNovel);
 }
 
 TEST_F(SceneFlowTest, StartUpFailuresStopTheChainBehindTheShutter) {
