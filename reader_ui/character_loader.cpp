@@ -5,7 +5,7 @@
 
 #include "engine/scene.h"
 #include "engine/scene_object.h"
-#include "loading/parts_spec.h"
+#include "loading/figure_parts.h"
 #include "loading/resources_container.h"
 #include "reader_ui/emotion_part.h"
 #include "reader_ui/part_info.h"
@@ -35,12 +35,12 @@ bool CharacterLoader::Contains(std::string_view pattern) const {
     if (resources == nullptr) {
         return false;
     }
-    const auto spec = Loading::TryParseParts(pattern);
-    if (!spec) {
+    const auto parsed = Loading::TryParseParts(pattern);
+    if (!parsed) {
         return resources->Contains(pattern);
     }
-    return std::all_of(spec->parts.begin(), spec->parts.end(), [&](const std::string& part) {
-        const auto names = Loading::PartResourceNamesOf(spec->name, part);
+    return std::all_of(parsed->parts.begin(), parsed->parts.end(), [&](const std::string& part) {
+        const auto names = Loading::PartResourceNamesOf(parsed->name, part);
         return resources->Contains(names.specific) || resources->Contains(names.shared);
     });
 }
@@ -66,8 +66,8 @@ Engine::Routine CharacterLoader::Instantiate(std::string pattern, Callback callb
     if (resources == nullptr) {
         throw std::logic_error("CharacterLoader has no resource container");
     }
-    const auto spec = Loading::TryParseParts(pattern);
-    if (!spec) {
+    const auto parsed = Loading::TryParseParts(pattern);
+    if (!parsed) {
         // Named first: GCC 12 destroys temporaries of a co_await expression once too often.
         Callback adopt = [this, token = LivenessToken(), &callback](Engine::SceneObject& built) {
             if (!token.expired()) {
@@ -80,7 +80,7 @@ Engine::Routine CharacterLoader::Instantiate(std::string pattern, Callback callb
         co_await std::move(plain);
         co_return;
     }
-    Engine::Routine figure = BuildFigure(pattern, ResolveParts(pattern, spec->name, spec->parts), std::move(callback));
+    Engine::Routine figure = BuildFigure(pattern, ResolveParts(pattern, parsed->name, parsed->parts), std::move(callback));
     co_await std::move(figure);
 }
 

@@ -23,9 +23,9 @@ class CharacterLoader final : public Engine::Component, public IResourceInstanti
 public:
     // One assembled figure.
     struct ObjectInfo {
-        // An empty object named after the whole spec.
+        // An empty object named after the whole parts key.
         Engine::SceneObject* figure = nullptr;
-        // Part resource names, in spec order.
+        // Part resource names, in the key's order.
         std::vector<std::string> parts;
         // The part objects built, in build order.
         std::vector<Engine::SceneObject*> objects;
@@ -38,9 +38,9 @@ public:
     ::folio::Reader::Reader* reader = nullptr;
 
     // A parts spec: true when every part resolves to one of its two resource names. Raises the
-    // parts-format error for a spec without parts.
+    // parts-format error for a parts key without parts.
     bool Contains(std::string_view pattern) const override;
-    // Raises "[Table Error] Part '<part>_part' for '<spec>' is not found" and "[Table Error]
+    // Raises "[Table Error] Part '<part>_part' for '<key>' is not found" and "[Table Error]
     // Part `<name>` has no PartInfo component" (after releasing what it built) in the routine.
     Engine::Routine Instantiate(std::string pattern, Callback callback) override;
     // An assembled figure: forgets it, releases its parts and destroys it (again: nothing).
@@ -53,7 +53,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    // The resource names of the spec's parts, in order; raises for a part without either name.
+    // The resource names of the key's parts, in order; raises for a part without either name.
     std::vector<std::string> ResolveParts(std::string_view pattern, std::string_view name,
                                           const std::vector<std::string>& parts) const;
     Engine::Routine BuildFigure(std::string pattern, std::vector<std::string> parts, Callback callback);

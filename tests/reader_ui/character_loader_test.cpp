@@ -33,7 +33,7 @@ TEST_F(CharacterLoaderTest, BuildsPlainKeysAndAssemblesPartsInOffsetOrder) {
         std::string key;
         // Children of the figure, bottom first; none for a plain figure.
         std::vector<std::string> stacked;
-        // Resource names recorded for the figure, in spec order.
+        // Resource names recorded for the figure, in the key's order.
         std::vector<std::string> parts;
         Engine::Vec2 size;
     };
@@ -129,7 +129,7 @@ TEST_F(CharacterLoaderTest, BadSpecsRaiseTheirTableErrorsAndLeaveNothingBuilt) {
     EXPECT_FALSE(loader.Contains("ghost"));
     try {
         (void)loader.Contains("anna:");
-        ADD_FAILURE() << "a spec without parts must raise";
+        ADD_FAILURE() << "a parts key without parts must raise";
     } catch (const TableError& e) {
         EXPECT_STREQ(e.what(), "[Table Error] Invalid parts format: 'anna:'");
     }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/json.h"
-#include "loading/parts_spec.h"
+#include "loading/figure_parts.h"
 #include "story/table_error.h"
 #include "tools/lint/alias_values.h"
 
@@ -117,14 +117,14 @@ private:
     std::optional<std::set<std::string>> CheckFigure(int32_t line, const WantInfo& info,
                                                      const std::string& key,
                                                      const std::string& shown, std::string& who) {
-        std::optional<PartsSpec> spec;
+        std::optional<PartsSpec> parsed;
         try {
-            spec = Loading::TryParseParts(key);
+            parsed = Loading::TryParseParts(key);
         } catch (const Reader::TableError& e) {
             Add(line, e.what());
             return std::nullopt;
         }
-        if (!spec) {
+        if (!parsed) {
             const auto* location = Has(key, AssetKind::Prefab);
             if (!location) {
                 Add(line, std::string(info.what) + " " + shown + " is not among the assets of " +
@@ -133,15 +133,15 @@ private:
             }
             return location->emotions;
         }
-        who = "`" + spec->name + "` (made of parts)";
+        who = "`" + parsed->name + "` (made of parts)";
         std::set<std::string> emotions;
         bool complete = true;
-        for (const std::string& part : spec->parts) {
-            const auto [specific, shared] = Loading::PartResourceNamesOf(spec->name, part);
+        for (const std::string& part : parsed->parts) {
+            const auto [specific, shared] = Loading::PartResourceNamesOf(parsed->name, part);
             const auto* location =
                 Has(assets_.Find(specific) ? specific : shared, AssetKind::Prefab);
             if (!location) {
-                Add(line, "Part `" + specific + "` or `" + shared + "` of `" + spec->name +
+                Add(line, "Part `" + specific + "` or `" + shared + "` of `" + parsed->name +
                               "` is not among the assets of " +
                               assets_.description());
                 complete = false;

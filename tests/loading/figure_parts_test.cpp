@@ -1,4 +1,4 @@
-#include "loading/parts_spec.h"
+#include "loading/figure_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,14 @@ TEST(PartsSpecTest, SplitsNameAndPartsAsTheGrammarSays) {
         {": body", nullptr, {}},
     };
     for (const Case& c : cases) {
-        const auto spec = TryParseParts(c.key);
+        const auto parsed = TryParseParts(c.key);
         if (c.name == nullptr) {
-            EXPECT_FALSE(spec.has_value()) << c.key;
+            EXPECT_FALSE(parsed.has_value()) << c.key;
             continue;
         }
-        ASSERT_TRUE(spec.has_value()) << c.key;
-        EXPECT_EQ(spec->name, c.name) << c.key;
-        EXPECT_EQ(spec->parts, c.parts) << c.key;
+        ASSERT_TRUE(parsed.has_value()) << c.key;
+        EXPECT_EQ(parsed->name, c.name) << c.key;
+        EXPECT_EQ(parsed->parts, c.parts) << c.key;
     }
 }
 

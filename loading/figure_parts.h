@@ -17,7 +17,7 @@ struct PartsSpec {
     std::vector<std::string> parts;
 };
 
-// None for a plain key. A spec whose part list holds no part raises TableError
+// None for a plain key. A parts key whose part list holds no part raises TableError
 // "[Table Error] Invalid parts format: '<key>'".
 std::optional<PartsSpec> TryParseParts(std::string_view key);
 

@@ -1,4 +1,4 @@
-#include "loading/parts_spec.h"
+#include "loading/figure_parts.h"
 
 #include "core/text.h"
 #include "story/table_error.h"
@@ -42,7 +42,7 @@ std::optional<PartsSpec> TryParseParts(std::string_view key) {
             j += cp.length;
         }
         if (j < key.size() && key[j] == ':') {
-            PartsSpec spec{std::string(key.substr(i, end - i)), {}};
+            PartsSpec parsed{std::string(key.substr(i, end - i)), {}};
             // The part list runs to the end of the line, as "." stops at a line feed.
             std::string_view list = key.substr(j + 1);
             list = list.substr(0, list.find('\n'));
@@ -52,14 +52,14 @@ std::optional<PartsSpec> TryParseParts(std::string_view key) {
                 if (e == p) {
                     p += text::DecodeAt(list, p).length;
                 } else {
-                    spec.parts.emplace_back(list.substr(p, e - p));
+                    parsed.parts.emplace_back(list.substr(p, e - p));
                     p = e;
                 }
             }
-            if (spec.parts.empty()) {
+            if (parsed.parts.empty()) {
                 throw Reader::TableError("Invalid parts format: '" + std::string(key) + "'");
             }
-            return spec;
+            return parsed;
         }
         i = end;
     }
