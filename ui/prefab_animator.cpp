@@ -177,11 +177,11 @@ Engine::ComponentBuild ReadAnimator(const Json& c, const Engine::PrefabReadConte
     }
     return [specs](Engine::SceneObject& object, const Engine::PrefabPictures&) {
         auto controller = std::make_shared<Engine::AnimatorController>();
-        for (const StateSpec& spec : *specs) {
-            Engine::AnimatorState& state = controller->AddState(spec.name, spec.length, spec.loop);
-            state.speed = spec.speed;
+        for (const StateSpec& stateSpec : *specs) {
+            Engine::AnimatorState& state = controller->AddState(stateSpec.name, stateSpec.length, stateSpec.loop);
+            state.speed = stateSpec.speed;
             ModifierList modifiers;
-            for (const ModifierMaker& make : spec.clip) {
+            for (const ModifierMaker& make : stateSpec.clip) {
                 modifiers.push_back(make());
             }
             state.clip = std::make_shared<ModifierClip>(std::move(modifiers));
