@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/offscreen_host.h"
 #include "app/gameplay_scene/gameplay_scene.h"
 #include "engine/canvas.h"
 #include "engine/frame_loop.h"
@@ -143,16 +144,9 @@ void BM_TypingFrame_NoRendering(benchmark::State& state) {
 BENCHMARK(BM_TypingFrame_NoRendering)->Unit(benchmark::kMicrosecond);
 
 void BM_TypingFrame_SoftwareRenderer(benchmark::State& state) {
-    Platform::UseHeadlessDrivers();
     Scene scene(nullptr);
     Engine::PointerInput pointers(scene.world, scene.loop);
-    Platform::HostOptions options;
-    options.audio = false;
-    options.window.width = 1080;
-    options.window.height = 1920;
-    options.window.hidden = true;
-    options.window.vsync = false;
-    options.window.renderer = Platform::RendererChoice::Software;
+    const Platform::HostOptions options = bench::SoftwareOffscreenHost(1080, 1920);
     std::string error;
     auto host = Platform::SdlHost::Create(scene.loop, scene.world, pointers, options, &error);
     if (!host) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/offscreen_host.h"
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/canvas_group.h"
@@ -73,14 +74,7 @@ Engine::SceneObject& Place(Engine::SceneObject& parent, Engine::Vec2 anchorMin,
 
 struct ReaderFrame {
     ReaderFrame() {
-        Platform::UseHeadlessDrivers();
-        Platform::HostOptions options;
-        options.audio = false;
-        options.window.width = 1080;
-        options.window.height = 1920;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.window.renderer = Platform::RendererChoice::Software;
+        const Platform::HostOptions options = bench::SoftwareOffscreenHost(1080, 1920);
         std::string error;
         host = Platform::SdlHost::Create(loop, world, pointers, options, &error);
         if (!host) {
@@ -171,14 +165,7 @@ void BM_Panels(benchmark::State& state) {
     Engine::FrameLoop loop;
     Engine::World world{loop};
     Engine::PointerInput pointers{world, loop};
-    Platform::UseHeadlessDrivers();
-    Platform::HostOptions options;
-    options.audio = false;
-    options.window.width = 1080;
-    options.window.height = 1920;
-    options.window.hidden = true;
-    options.window.vsync = false;
-    options.window.renderer = Platform::RendererChoice::Software;
+    const Platform::HostOptions options = bench::SoftwareOffscreenHost(1080, 1920);
     auto host = Platform::SdlHost::Create(loop, world, pointers, options);
     if (!host) {
         state.SkipWithError("no SDL host");
