@@ -18,7 +18,12 @@ const Regex& AliaseRegexp() {
 
 }  // namespace
 
-ReaderUI::~ReaderUI() { Unsubscribe(); }
+ReaderUI::~ReaderUI() {
+    Unsubscribe();
+    if (waits != nullptr) {
+        waits->Withdraw(this);
+    }
+}
 
 void ReaderUI::Unsubscribe() {
     if (subscribedReader_ != nullptr) {
@@ -304,15 +309,22 @@ void ReaderUI::OnBackEnd() {
 }
 
 void ReaderUI::PostWait(PlayerWait wait) {
-    wait.serial = ++waitSerial_;
     if (wait.view.empty() && currentView_ != nullptr) {
         wait.view = std::string(currentView_->viewKey());
     }
+    wait.serial = waits != nullptr ? waits->Post(this, wait) : ++waitSerial_;
     waiting_ = std::move(wait);
 }
 
-void ReaderUI::NextPage() {
+void ReaderUI::ClearWait() {
     waiting_.reset();
+    if (waits != nullptr) {
+        waits->Withdraw(this);
+    }
+}
+
+void ReaderUI::NextPage() {
+    ClearWait();
     if (currentView_ != nullptr) {
         currentView_->onPageReaded = nullptr;
     }
@@ -365,7 +377,7 @@ void ReaderUI::Hide(bool clearAliases) {
     ++generation_;
     StopRoutine(prepareRoutine_);
     nextView_ = nullptr;
-    waiting_.reset();
+    ClearWait();
     if (clearAliases) {
         aliases_.clear();
     }

@@ -53,6 +53,8 @@ public:
     std::vector<ViewBehaviour*> behaviours;
     // A routine that releases the assets no longer in use; none when there is nothing to do.
     std::function<Engine::Routine()> releaseUnusedAssets;
+    // The program's registry of player waits: the page's waits are posted there too. May be absent.
+    ::folio::UI::PlayerWaits* waits = nullptr;
 
     Event<> onBackEnd;
     Event<> onResourcesLoaded;
@@ -84,7 +86,7 @@ public:
     // The page on screen waits for the player (posted by its window), or nothing does.
     const std::optional<PlayerWait>& waiting() const { return waiting_; }
     void PostWait(PlayerWait wait);
-    void ClearWait() { waiting_.reset(); }
+    void ClearWait();
 
     void ParseAliasBuilders(std::string_view aliasBuilders);
     void HandleParamChanged(std::string_view key, const Value& value);

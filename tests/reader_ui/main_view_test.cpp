@@ -71,6 +71,7 @@ protected:
         ui = &uiObject.AddComponent<Reader::UI::ReaderUI>();
         ui->reader = &reader;
         ui->backUI = &back;
+        ui->waits = &waits;
         view = &root.CreateChild("MainView").AddComponent<Reader::UI::MainView>();
         view->textWindow = &text;
         view->fieldWindow = &field;
@@ -103,6 +104,7 @@ protected:
     int32_t PageId() const { return reader.currentPage() != nullptr ? reader.currentPage()->id : -1; }
 
     CallLog log;
+    folio::UI::PlayerWaits waits;
     Reader::Reader reader;
     RecordingBackUI back{log};
     Reader::UI::SavedVariants saved;
@@ -176,9 +178,15 @@ TEST_F(MainViewTest, FieldPagesPrefillTakeAnAnswerAndIgnoreBlanks) {
     EXPECT_TRUE(offered.contains(field.field->text())) << field.field->text();
     EXPECT_EQ(ui->waiting()->kind, "field");
     EXPECT_EQ(ui->waiting()->value, field.field->text());
+    // The program's registry holds the same wait, and loses it when the page goes.
+    ASSERT_NE(waits.Top(), nullptr);
+    EXPECT_EQ(waits.Top()->serial, ui->waiting()->serial);
+    EXPECT_EQ(waits.Top()->kind, "field");
     field.field->SetText("Dee");
     field.okButton->onClick.Invoke();
     ASSERT_TRUE(RunUntil([this] { return PageId() == 2 && ui->waiting().has_value(); }));
+    ASSERT_NE(waits.Top(), nullptr);
+    EXPECT_EQ(waits.Top()->page, 2);
     EXPECT_EQ(reader.GetParam<std::string>("name", ""), "Dee");
     EXPECT_EQ(field.field->text(), "");  // no variant rows: an empty field
     field.field->SetText("   ");
