@@ -89,15 +89,21 @@ void TextWindow::AnnounceIfWaiting() {
     }
 }
 
+bool TextWindow::isWaiting() const { return isAnimationEnd_ && isInteractable() && onNext_ != nullptr; }
+
+void TextWindow::Continue() {
+    if (isWaiting()) {
+        auto onNext = onNext_;
+        onNext();
+    }
+}
+
 void TextWindow::OnPointerClick(const Engine::PointerEventData& /*e*/) {
     if (!isActive() || !isInteractable()) {
         return;
     }
     if (isAnimationEnd_) {
-        if (onNext_) {
-            auto onNext = onNext_;
-            onNext();
-        }
+        Continue();
         return;
     }
     if (!isTyped_) {

@@ -8,6 +8,7 @@
 
 #include "core/event.h"
 #include "engine/pointer_events.h"
+#include "reader_ui/tap_to_continue.h"
 #include "ui/window_base.h"
 
 namespace folio::Engine {
@@ -18,7 +19,9 @@ class SceneObject;
 
 namespace folio::Reader::UI {
 
-class TextWindow : public folio::UI::InteractableWindowBase, public Engine::IPointerClickHandler {
+class TextWindow : public folio::UI::InteractableWindowBase,
+                   public Engine::IPointerClickHandler,
+                   public ITapToContinue {
 public:
     static constexpr float PAUSE_AFTER_TYPING = 0.5f;
 
@@ -40,6 +43,10 @@ public:
     void Show(std::string text, std::string title, std::function<void()> onNext);
     void SetInteractable(bool value) override;
     void OnPointerClick(const Engine::PointerEventData& e) override;
+
+    bool isWaiting() const override;
+    std::string_view shownText() const override { return fullText_; }
+    void Continue() override;
 
 private:
     void ShowText(std::string value);
