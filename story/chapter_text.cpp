@@ -8,7 +8,16 @@ namespace folio::Reader {
 
 std::string_view ChapterText::Load(std::string_view table) {
     arena_.Reset();
-    source_.assign(table);
+    copy_.assign(table);
+    source_ = copy_;
+    return source_;
+}
+
+std::string_view ChapterText::Borrow(std::string_view table) {
+    arena_.Reset();
+    copy_.clear();
+    copy_.shrink_to_fit();
+    source_ = table;
     return source_;
 }
 

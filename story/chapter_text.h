@@ -15,6 +15,8 @@ class ChapterText {
 public:
     // Takes a copy of the table text and forgets the texts of the previous chapter.
     std::string_view Load(std::string_view table);
+    // The same without the copy: `table` must stay unchanged while its views are in use.
+    std::string_view Borrow(std::string_view table);
     // `cell` itself when it lies in the table text, otherwise a kept copy.
     std::string_view Keep(std::string_view cell);
     std::string_view KeepLower(std::string_view cell);
@@ -24,7 +26,9 @@ private:
     template <bool Upper>
     std::string_view KeepCase(std::string_view cell);
 
-    std::string source_;
+    std::string copy_;
+    // The copy, or the borrowed table.
+    std::string_view source_;
     Arena arena_{64 * 1024};
 };
 

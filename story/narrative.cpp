@@ -65,12 +65,19 @@ Narrative::Narrative() = default;
 Narrative::~Narrative() = default;
 
 void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
+    ReadPages(chapterText_.Load(str), prices);
+}
+
+void Narrative::LoadPagesInPlace(std::string_view str, const PriceTable& prices) {
+    ReadPages(chapterText_.Borrow(str), prices);
+}
+
+void Narrative::ReadPages(std::string_view str, const PriceTable& prices) {
     pageIndex_ = -1;
     gotoIndex_ = -1;
     shownIndex_ = -1;
     pages_.clear();
     gotoLabels_.clear();
-    str = chapterText_.Load(str);
     int32_t& line = loadLine_;
     line = 0;
     int32_t lastId = 0;
@@ -231,7 +238,8 @@ bool Narrative::MoveNext() {
         if (pageIndex_ >= count) {
             break;
         }
-        const Page& page = pages_[static_cast<size_t>(pageIndex_)];
+        const int32_t index = pageIndex_;
+        const Page& page = pages_[static_cast<size_t>(index)];
         if (++examined > limit) {
             LogTableError(
                 "Turn stopped on page " + page.ToString() + ": more than " + std::to_string(limit) +
@@ -242,7 +250,7 @@ bool Narrative::MoveNext() {
         if (ExecuteCondition(page)) {
             ExecuteAction(page, false);
             if (!hasReadError_) {
-                found = static_cast<int32_t>(&page - pages_.data());
+                found = index;
                 break;
             }
         } else {

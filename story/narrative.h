@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/block_list.h"
 #include "core/event.h"
 #include "story/expressions/execution_context.h"
 #include "story/record.h"
@@ -26,6 +27,8 @@ struct TextHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 using LabelMap = std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>>;
+// The pages of a chapter: adding one never moves the others.
+using PageList = BlockList<Page>;
 
 class Narrative final : public Expressions::IExecutionContext {
 public:
@@ -61,13 +64,16 @@ public:
     // Replaces the pages and labels from the table text; parameters stay. Raises TableError
     // on a fatal table error, leaving the pages read so far.
     void LoadPages(std::string_view str, const PriceTable& prices);
+    // The same without taking a copy of the table: the pages point into `str`, which must stay
+    // unchanged until the narrative loads another table or is disposed of.
+    void LoadPagesInPlace(std::string_view str, const PriceTable& prices);
 
     // Rows read by the current or last LoadPages: during a load, the row being read.
     int32_t loadLine() const { return loadLine_; }
     bool hasReadError() const { return hasReadError_; }
     int32_t pageIndex() const { return pageIndex_; }
     int32_t gotoIndex() const { return gotoIndex_; }
-    const std::vector<Page>& pages() const { return pages_; }
+    const PageList& pages() const { return pages_; }
     const LabelMap& gotoLabels() const { return gotoLabels_; }
     const std::optional<std::string>& variableExpectingValue() const {
         return variableExpectingValue_;
@@ -112,6 +118,7 @@ private:
     class ScratchLease;
     class DispatchScope;
 
+    void ReadPages(std::string_view str, const PriceTable& prices);
     template <class Store>
     void Store(std::string_view key, Store&& assign);
     void ClearParameters();
@@ -124,7 +131,7 @@ private:
     int32_t gotoIndex_ = -1;
     // Index of the page the last turn found, -1 when none.
     int32_t shownIndex_ = -1;
-    std::vector<Page> pages_;
+    PageList pages_;
     LabelMap gotoLabels_;
     std::optional<std::string> variableExpectingValue_;
     ParameterMap parameters_;

@@ -47,7 +47,7 @@ void BM_LoadPages(benchmark::State& state) {
     Narrative narrative;
     for (auto _ : state) {
         narrative.LoadPages(table, prices);
-        benchmark::DoNotOptimize(narrative.pages().data());
+        benchmark::DoNotOptimize(&narrative.pages().back());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(table.size()));

@@ -53,6 +53,27 @@ TEST(LoadPages, RaisedErrorKeepsThePagesReadSoFar) {
     EXPECT_EQ(narrative.pages().size(), 2u);
 }
 
+TEST(LoadPages, InPlaceReadsTheSamePagesWithoutCopyingTheTable) {
+    const std::string table =
+        Table({Row({{ID, "1"}, {TYPE, "t"}, {TEXT, "plain"}}),
+               Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "say \"hi\""}, {TITLE, " Ann "}})});
+    Narrative copied;
+    copied.LoadPages(table, {});
+    Narrative inPlace;
+    inPlace.LoadPagesInPlace(table, {});
+    ASSERT_EQ(inPlace.pages().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(inPlace.pages()[i].type, copied.pages()[i].type);
+        EXPECT_EQ(inPlace.pages()[i].text, copied.pages()[i].text);
+        EXPECT_EQ(inPlace.pages()[i].title, copied.pages()[i].title);
+    }
+    // A plain cell is a view into the caller's table; the copying load points into its own.
+    const char* plain = inPlace.pages()[0].text->data();
+    EXPECT_TRUE(plain >= table.data() && plain < table.data() + table.size());
+    const char* copiedPlain = copied.pages()[0].text->data();
+    EXPECT_FALSE(copiedPlain >= table.data() && copiedPlain < table.data() + table.size());
+}
+
 TEST(LoadPages, RowsPagesVariantsAndLoggedErrors) {
     LogCapture log;
     Narrative narrative;

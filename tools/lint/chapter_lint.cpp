@@ -103,7 +103,7 @@ std::vector<LintFinding> LintChapter(std::string_view table, const Reader::Price
             }
         });
         try {
-            narrative.LoadPages(table, prices);
+            narrative.LoadPagesInPlace(table, prices);
         } catch (const Reader::TableError& e) {
             findings.push_back({narrative.loadLine(), e.what()});
         }
