@@ -20,6 +20,8 @@ public:
     // `cell` itself when it lies in the table text, otherwise a kept copy.
     std::string_view Keep(std::string_view cell);
     std::string_view KeepLower(std::string_view cell);
+    // Drops the kept copies (their memory is reused): the views into them are no longer valid.
+    void ForgetCopies() { arena_.Reset(); }
     std::string_view KeepUpper(std::string_view cell);
 
 private:

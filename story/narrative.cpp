@@ -1,6 +1,7 @@
 #include "story/narrative.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text.h"
 #include "story/collection_cache.h"
@@ -65,14 +66,20 @@ Narrative::Narrative() = default;
 Narrative::~Narrative() = default;
 
 void Narrative::LoadPages(std::string_view str, const PriceTable& prices) {
-    ReadPages(chapterText_.Load(str), prices);
+    ReadPages(chapterText_.Load(str), prices, nullptr);
 }
 
 void Narrative::LoadPagesInPlace(std::string_view str, const PriceTable& prices) {
-    ReadPages(chapterText_.Borrow(str), prices);
+    ReadPages(chapterText_.Borrow(str), prices, nullptr);
 }
 
-void Narrative::ReadPages(std::string_view str, const PriceTable& prices) {
+void Narrative::ScanPages(std::string_view str, const PriceTable& prices,
+                          const std::function<void(const Page&)>& visit) {
+    ReadPages(chapterText_.Borrow(str), prices, &visit);
+}
+
+void Narrative::ReadPages(std::string_view str, const PriceTable& prices,
+                          const std::function<void(const Page&)>* visit) {
     pageIndex_ = -1;
     gotoIndex_ = -1;
     shownIndex_ = -1;
@@ -81,53 +88,84 @@ void Narrative::ReadPages(std::string_view str, const PriceTable& prices) {
     int32_t& line = loadLine_;
     line = 0;
     int32_t lastId = 0;
-    std::optional<size_t> target;
-    CSV::RowReader reader = CSV::GetRowsIterator(str);
-    while (reader.Next()) {
-        std::span<const std::string_view> cells = reader.row();
-        ++line;
-        if (cells.size() < static_cast<size_t>(Record::COLUMNS_COUNT)) {
-            throw TableError("Invalid columns count on line " + text::IntToString(line));
+    int32_t pageCount = 0;
+    // The page rows and variant rows now go to; a scan reuses one page (and the copies of its
+    // texts) for every page.
+    Page* target = nullptr;
+    Page scanned;
+    // Scans keep the identifiers only, for the messages about labels.
+    std::vector<int32_t> scannedIds;
+    auto pageName = [&](int32_t index) {
+        return visit != nullptr ? text::IntToString(scannedIds[static_cast<size_t>(index)])
+                                : pages_[static_cast<size_t>(index)].ToString();
+    };
+    auto visitTarget = [&] {
+        if (visit != nullptr && target != nullptr) {
+            const Page* page = std::exchange(target, nullptr);
+            (*visit)(*page);
         }
-        std::string_view type = cells[Record::TYPE_INDEX];
-        if (!type.empty() && type[0] == 'V') {
-            if (!target) {
-                LogTableError("Invalid variant on line " + text::IntToString(line) +
-                              ", target doesn't exists.");
+    };
+    CSV::RowReader reader = CSV::GetRowsIterator(str);
+    try {
+        while (reader.Next()) {
+            std::span<const std::string_view> cells = reader.row();
+            ++line;
+            if (cells.size() < static_cast<size_t>(Record::COLUMNS_COUNT)) {
+                throw TableError("Invalid columns count on line " + text::IntToString(line));
+            }
+            std::string_view type = cells[Record::TYPE_INDEX];
+            if (!type.empty() && type[0] == 'V') {
+                if (target == nullptr) {
+                    LogTableError("Invalid variant on line " + text::IntToString(line) +
+                                  ", target doesn't exists.");
+                    continue;
+                }
+                if (!target->variants) {
+                    target->variants.emplace();
+                }
+                target->variants->push_back(
+                    Variant::ParseVariant(cells, target->id, prices, chapterText_));
+                target->variants->back().line = line;
                 continue;
             }
-            Page& page = pages_[*target];
-            if (!page.variants) {
-                page.variants.emplace();
+            std::optional<int32_t> id = text::ParseInt32(cells[Record::ID_INDEX]);
+            if (!id) {
+                continue;
             }
-            page.variants->push_back(Variant::ParseVariant(cells, page.id, prices, chapterText_));
-            page.variants->back().line = line;
-            continue;
-        }
-        std::optional<int32_t> id = text::ParseInt32(cells[Record::ID_INDEX]);
-        if (!id) {
-            continue;
-        }
-        if (*id <= lastId) {
-            throw TableError("Invalid page order on line " + text::IntToString(line));
-        }
-        std::string_view label = text::Trim(cells[Record::LABEL_INDEX]);
-        if (!label.empty()) {
-            auto existing = gotoLabels_.find(label);
-            if (existing != gotoLabels_.end()) {
-                LogTableError("A label named '" + std::string(label) + "' already exists on page " +
-                              pages_[static_cast<size_t>(existing->second)].ToString() +
-                              ". The label on page " + text::IntToString(*id) +
-                              " will be skipped.");
+            if (*id <= lastId) {
+                throw TableError("Invalid page order on line " + text::IntToString(line));
+            }
+            std::string_view label = text::Trim(cells[Record::LABEL_INDEX]);
+            if (!label.empty()) {
+                auto existing = gotoLabels_.find(label);
+                if (existing != gotoLabels_.end()) {
+                    LogTableError("A label named '" + std::string(label) +
+                                  "' already exists on page " + pageName(existing->second) +
+                                  ". The label on page " + text::IntToString(*id) +
+                                  " will be skipped.");
+                } else {
+                    gotoLabels_.emplace(std::string(label), pageCount);
+                }
+            }
+            visitTarget();
+            if (visit != nullptr) {
+                chapterText_.ForgetCopies();
+                scanned = Page::ParsePage(*id, cells, chapterText_);
+                scannedIds.push_back(*id);
+                target = &scanned;
             } else {
-                gotoLabels_.emplace(std::string(label), static_cast<int32_t>(pages_.size()));
+                pages_.push_back(Page::ParsePage(*id, cells, chapterText_));
+                target = &pages_.back();
             }
+            target->line = line;
+            ++pageCount;
+            lastId = *id;
         }
-        pages_.push_back(Page::ParsePage(*id, cells, chapterText_));
-        pages_.back().line = line;
-        target = pages_.size() - 1;
-        lastId = *id;
+    } catch (const TableError&) {
+        visitTarget();
+        throw;
     }
+    visitTarget();
 }
 
 template <class Assign>

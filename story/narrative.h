@@ -4,6 +4,7 @@
 // variable waiting for a typed value. Expression nodes reach it as their execution context.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,13 @@ public:
     // The same without taking a copy of the table: the pages point into `str`, which must stay
     // unchanged until the narrative loads another table or is disposed of.
     void LoadPagesInPlace(std::string_view str, const PriceTable& prices);
+    // Reads the table as LoadPagesInPlace does, but hands each page (with its variants) to
+    // `visit` once its rows are read and keeps only the labels: a checker sees every page
+    // without a long table's pages ever being held at once. `pages()` stays empty; a page's
+    // views are valid only during its visit. A raised error comes after the pages read so far
+    // were visited.
+    void ScanPages(std::string_view str, const PriceTable& prices,
+                   const std::function<void(const Page&)>& visit);
 
     // Rows read by the current or last LoadPages: during a load, the row being read.
     int32_t loadLine() const { return loadLine_; }
@@ -118,7 +126,8 @@ private:
     class ScratchLease;
     class DispatchScope;
 
-    void ReadPages(std::string_view str, const PriceTable& prices);
+    void ReadPages(std::string_view str, const PriceTable& prices,
+                   const std::function<void(const Page&)>* visit);
     template <class Store>
     void Store(std::string_view key, Store&& assign);
     void ClearParameters();

@@ -24,10 +24,13 @@ std::vector<std::string> Lint(const std::string& table, const Reader::PriceTable
 TEST(Lint, ReportsEveryKindOfFindingWithItsRow) {
     std::string table = Table({
         Row({{ID, "id"}, {TEXT, "header"}}),
-        Row({{ID, "1"}, {TYPE, "T"}, {COND, "gold >= ten"}, {THEN, "goto = missing"}}),
+        // A jump to a label further down the table is fine.
+        Row({{ID, "1"}, {TYPE, "T"}, {COND, "gold >= ten"}, {THEN, "goto = missing"},
+             {ELSE, "goto = finale"}}),
         Row({{TYPE, "V"}, {COND, "(a = 1"}, {THEN, "x += many"}, {PRICE, "nokey"}}),
         Row({{ID, "2"}, {LABEL, "end"}, {TYPE, "Q"}, {ELSE, "goto = end; ++y"}}),
         Row({{ID, "3"}, {LABEL, "end"}, {COND, "a = 1 b = 2"}}),
+        Row({{ID, "4"}, {LABEL, "finale"}, {TYPE, "T"}}),
     });
     EXPECT_EQ(Lint(table),
               (std::vector<std::string>{

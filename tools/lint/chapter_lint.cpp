@@ -44,12 +44,59 @@ void CheckSelector(const Reader::Page& page, std::vector<LintFinding>& findings)
     }
 }
 
-class RecordChecker {
+// Checks each page as it is read. Jumps are checked once every label is known: a jump's finding
+// keeps its place among the others and is dropped when its label turns out to exist.
+class PageChecker {
 public:
-    RecordChecker(const Narrative& narrative, std::vector<LintFinding>& findings)
-        : narrative_(narrative), findings_(findings) {}
+    explicit PageChecker(std::vector<LintFinding>& findings) : findings_(findings) {}
 
-    void Check(const Record& record) {
+    void Check(const Reader::Page& page) {
+        if (!IsKnownPageType(page.type)) {
+            findings_.push_back({page.line, "[Table Error] Unknown window type `" +
+                                                std::string(page.type) + "` on page " +
+                                                page.ToString()});
+        }
+        if (page.type == Narrative::PAGE_SELECTOR) {
+            CheckSelector(page, findings_);
+        }
+        CheckRecord(page);
+        if (page.variants) {
+            for (const auto& variant : *page.variants) {
+                CheckRecord(variant);
+            }
+        }
+    }
+
+    void ResolveJumps(const Reader::LabelMap& labels) {
+        std::vector<bool> drop(findings_.size(), false);
+        for (const Jump& jump : jumps_) {
+            if (labels.contains(jump.label)) {
+                drop[jump.finding] = true;
+            } else {
+                findings_[jump.finding].message = "[Table Error] Label '" + jump.label + "' not found";
+            }
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < findings_.size(); ++i) {
+            if (drop[i]) {
+                continue;
+            }
+            if (kept != i) {
+                findings_[kept] = std::move(findings_[i]);
+            }
+            ++kept;
+        }
+        findings_.resize(kept);
+        jumps_.clear();
+    }
+
+private:
+    struct Jump {
+        size_t finding;
+        std::string label;
+    };
+
+    void CheckRecord(const Record& record) {
         if (record.conditions && !text::IsBlank(*record.conditions)) {
             Guard(record, [&] { LogicExpressionParser::Parse(scratch_, *record.conditions); });
         }
@@ -60,7 +107,6 @@ public:
         }
     }
 
-private:
     template <class Step>
     void Guard(const Record& record, Step&& step) {
         scratch_.nodes.Reset();
@@ -72,21 +118,19 @@ private:
     }
 
     void CheckActions(const Record& record, std::string_view actions) {
-        std::vector<Statement*> body;
-        ActionExpressionParser::Parse(scratch_, body, actions);
-        for (Statement* statement : body) {
+        body_.clear();
+        ActionExpressionParser::Parse(scratch_, body_, actions);
+        for (Statement* statement : body_) {
             if (auto* jump = dynamic_cast<GotoExpression*>(statement)) {
-                if (!narrative_.gotoLabels().contains(jump->label())) {
-                    findings_.push_back(
-                        {record.line,
-                         "[Table Error] Label '" + std::string(jump->label()) + "' not found"});
-                }
+                jumps_.push_back({findings_.size(), std::string(jump->label())});
+                findings_.push_back({record.line, {}});
             }
         }
     }
 
-    const Narrative& narrative_;
     std::vector<LintFinding>& findings_;
+    std::vector<Jump> jumps_;
+    std::vector<Statement*> body_;
     ExpressionScratch scratch_;
 };
 
@@ -95,6 +139,7 @@ private:
 std::vector<LintFinding> LintChapter(std::string_view table, const Reader::PriceTable& prices,
                                      const ChapterAssetContext* assets) {
     std::vector<LintFinding> findings;
+    PageChecker checker(findings);
     Narrative narrative;
     {
         ScopedLogListener loaderErrors([&](LogLevel level, std::string_view message) {
@@ -103,28 +148,22 @@ std::vector<LintFinding> LintChapter(std::string_view table, const Reader::Price
             }
         });
         try {
-            narrative.LoadPagesInPlace(table, prices);
+            // The asset checks need every page at once; without them a page is checked as it
+            // is read, so a long table is never held.
+            if (assets) {
+                narrative.LoadPagesInPlace(table, prices);
+            } else {
+                narrative.ScanPages(table, prices,
+                                    [&checker](const Reader::Page& page) { checker.Check(page); });
+            }
         } catch (const Reader::TableError& e) {
             findings.push_back({narrative.loadLine(), e.what()});
         }
     }
-    RecordChecker checker(narrative, findings);
     for (const auto& page : narrative.pages()) {
-        if (!IsKnownPageType(page.type)) {
-            findings.push_back({page.line, "[Table Error] Unknown window type `" +
-                                               std::string(page.type) + "` on page " +
-                                               page.ToString()});
-        }
-        if (page.type == Narrative::PAGE_SELECTOR) {
-            CheckSelector(page, findings);
-        }
         checker.Check(page);
-        if (page.variants) {
-            for (const auto& variant : *page.variants) {
-                checker.Check(variant);
-            }
-        }
     }
+    checker.ResolveJumps(narrative.gotoLabels());
     if (assets) {
         for (LintFinding& finding : LintChapterAssets(narrative, assets->aliases, assets->assets)) {
             findings.push_back(std::move(finding));
