@@ -16,6 +16,7 @@ inline constexpr Color PANEL{0.97f, 0.95f, 0.91f, 1};
 inline constexpr Color PLATE{0.90f, 0.87f, 0.82f, 1};
 inline constexpr Color CARD{1, 1, 1, 1};
 inline constexpr Color TINT{1, 1, 1, 1};
+inline constexpr Color TOAST{0.12f, 0.13f, 0.18f, 0.92f};  // the short notice at the bottom
 
 // Controls.
 inline constexpr Color BUTTON{0.26f, 0.52f, 0.86f, 1};
