@@ -346,6 +346,7 @@ void ReaderUI::AcceptVariant(int32_t key, OnUseVariantResult onResult) {
             return;
         }
         if (HasFlag(result, UseVariantResult::Success)) {
+            onVariantAccepted.Invoke(key);
             try {
                 reader->AcceptVariant(key);
             } catch (const TableError&) {
@@ -364,7 +365,10 @@ void ReaderUI::AcceptVariant(int32_t key, OnUseVariantResult onResult) {
     }
 }
 
-void ReaderUI::AcceptField(std::string_view value) { reader->AcceptValue(value); }
+void ReaderUI::AcceptField(std::string_view value) {
+    onFieldAccepted.Invoke(value);
+    reader->AcceptValue(value);
+}
 
 void ReaderUI::Hide(bool clearAliases) {
     allProcessesEnd_ = false;

@@ -62,6 +62,10 @@ public:
     // A table error ended a turn or a page's preparation (after it was logged as a failure):
     // the page will never be shown, so the chapter cannot go on.
     Event<const std::string&> onReadError;
+    // A variant of the current page has been allowed and is about to be applied (its index in
+    // the page's variants), and an answer has been typed: the reading history keeps both.
+    Event<int32_t> onVariantAccepted;
+    Event<std::string_view> onFieldAccepted;
 
     bool allProcessesEnd() const { return allProcessesEnd_; }
     ViewBehaviour* currentView() const { return currentView_; }

@@ -65,6 +65,10 @@ bool Settings::SetTextSpeed(int32_t charactersPerSecond) {
     return true;
 }
 
+bool Settings::GetAutoAdvance() const { return store_.GetInt(AUTO_ADVANCE_PREFS, 0) == 1; }
+
+void Settings::SetAutoAdvance(bool enabled) { store_.SetInt(AUTO_ADVANCE_PREFS, enabled ? 1 : 0); }
+
 int32_t Settings::CurrentTextSpeed() {
     return g_instance != nullptr ? g_instance->GetTextSpeed() : TEXT_SPEED_DEFAULT;
 }

@@ -23,6 +23,8 @@ public:
     static constexpr int32_t TEXT_SPEED_FAST = 80;
     static constexpr int32_t TEXT_SPEED_INSTANT = 0;
     static constexpr int32_t TEXT_SPEED_DEFAULT = TEXT_SPEED_SLOW;
+    // The reader turns pages that wait only for a tap by itself: 1 on, anything else off.
+    static constexpr std::string_view AUTO_ADVANCE_PREFS = "AutoAdvance";
     static constexpr std::string_view MUSIC_PARAMETER = "Music";
     static constexpr float MUSIC_ON_DECIBELS = 0.0f;
     static constexpr float MUSIC_OFF_DECIBELS = -80.0f;
@@ -52,6 +54,9 @@ public:
     static bool IsTextSpeed(int32_t charactersPerSecond);
     // The text speed in use: the stored one, or the default without a settings instance.
     static int32_t CurrentTextSpeed();
+    // Off (0) unless stored on.
+    bool GetAutoAdvance() const;
+    void SetAutoAdvance(bool enabled);
 
 private:
     void SetMusicState(bool enabled);

@@ -85,6 +85,8 @@ public:
     const UI::SavedVariants& savedVariants() const { return savedVariants_; }
     const Server::NovelInfo& novelInfo() const { return novelInfo_; }
     const Json& errorInfo() const { return errorInfo_; }
+    // The user storage given to Init; none before it and after the component is disabled.
+    User::UserStorage* user() const { return user_; }
 
     // Application life events (the engine's ApplicationEvents call these when set).
     void OnApplicationFocus(bool hasFocus);
