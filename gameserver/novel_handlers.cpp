@@ -63,13 +63,18 @@ void Chapter(RequestContext& context) {
         boughtKeys.push_back(key);
     }
     Json parameters = ParseBoundedObject(chapterProgress.vars).value_or(Json::object());
+    // The reward is paid once per chapter: a chapter read again after a reset promises nothing.
+    Statement paid =
+        context.db().Prepare("SELECT 1 FROM completions WHERE uid = ? AND novel = ? AND chapter = ?");
+    paid.Bind(1, uid).Bind(2, novel.key).Bind(3, int64_t{chapter.number});
+    const int32_t completeReward = paid.Step() ? 0 : chapter.completeReward;
     context.answer.Set(Json{
         {"file", context.Url(chapter.table)},
         {"path", ChapterAssetPath(novel.key, chapter.number)},
         {"aliases", chapter.aliases},
         {"saved_vars", std::move(boughtKeys)},
         {"prices", chapter.prices},
-        {"complete_reward", chapter.completeReward},
+        {"complete_reward", completeReward},
         {"page", chapterProgress.page},
         {"parameters", std::move(parameters)},
         {"read_time", chapterProgress.readTime},

@@ -1,11 +1,16 @@
 #include "app/gameplay_scene/gameplay_scene.h"
 
+#include "app/gameplay_scene/overlay_windows.h"
 #include "app/gameplay_scene/reader_windows.h"
 #include "engine/canvas.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "reader_ui/input_window.h"
 #include "reader_ui/main_view.h"
+#include "reader_ui/overlay/auto_advance.h"
+#include "reader_ui/overlay/end_of_chapter_window.h"
+#include "reader_ui/overlay/overlay_ui.h"
+#include "reader_ui/overlay/reading_history.h"
 #include "reader_ui/prompt_ui.h"
 #include "reader_ui/reader_ui.h"
 #include "reader_ui/text_window.h"
@@ -50,6 +55,7 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.mainView->textWindow = parts.textWindow;
     parts.mainView->fieldWindow = parts.fieldWindow;
     parts.mainView->prompt = parts.prompt;
+    const OverlayParts overlay = BuildOverlay(*parts.overlay, skin);
     parts.dialogueWindow = &UI::BuildDialogueWindow(*parts.overlay, skin);
     parts.versionDialog = std::make_unique<DialogMessage>(*parts.dialogueWindow);
 
@@ -66,6 +72,21 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.handler->reader = parts.reader;
     parts.handler->readerUI = parts.readerUI;
     parts.handler->dialogueWindow = parts.versionDialog.get();
+
+    parts.overlayUI = overlay.overlay;
+    parts.readerMenu = overlay.menu;
+    parts.endWindow = overlay.endWindow;
+    parts.historyWindow = overlay.historyWindow;
+    parts.history = overlay.history;
+    parts.autoAdvance = overlay.autoAdvance;
+    parts.overlayUI->readerHandler = parts.handler;
+    parts.overlayUI->readerUI = parts.readerUI;
+    parts.overlayUI->input = options.input;
+    parts.overlayUI->resources = options.resources;
+    parts.endWindow->waits = options.waits;
+    parts.history->readerUI = parts.readerUI;
+    parts.autoAdvance->windows = {parts.textWindow};
+    parts.overlayUI->sceneObject().SetActive(true);
     return parts;
 }
 

@@ -11,6 +11,7 @@
 
 namespace folio::Engine {
 class Canvas;
+class PointerInput;
 class Scene;
 class SceneObject;
 }  // namespace folio::Engine
@@ -19,12 +20,20 @@ class IScreenKeyboard;
 }
 namespace folio::UI {
 class DialogueWindow;
+class IResourcesPanel;
+class PlayerWaits;
 class Skin;
 }  // namespace folio::UI
 namespace folio::Reader {
 class ReaderHandler;
 namespace UI {
+class AutoAdvance;
+class EndOfChapterWindow;
+class HistoryWindow;
 class InputWindow;
+class MenuUI;
+class OverlayUI;
+class ReadingHistory;
 class MainView;
 class PromptUI;
 class ReaderUI;
@@ -39,6 +48,11 @@ inline constexpr const char* GAMEPLAY_SCENE = "Gameplay";
 struct GameplayOptions {
     const UI::Skin* skin = nullptr;
     Platform::IScreenKeyboard* keyboard = nullptr;
+    // The overlay reads the touches, shows the gems and keys counters and posts the end of the
+    // chapter's wait; each may be absent.
+    const Engine::PointerInput* input = nullptr;
+    UI::IResourcesPanel* resources = nullptr;
+    UI::PlayerWaits* waits = nullptr;
 };
 
 // The reader owned by the scene: it lives and goes with it.
@@ -77,6 +91,12 @@ public:
     UI::DialogueWindow* dialogueWindow = nullptr;
     Reader::ReaderHandler* handler = nullptr;
     std::unique_ptr<DialogMessage> versionDialog;
+    Reader::UI::OverlayUI* overlayUI = nullptr;
+    Reader::UI::MenuUI* readerMenu = nullptr;
+    Reader::UI::EndOfChapterWindow* endWindow = nullptr;
+    Reader::UI::HistoryWindow* historyWindow = nullptr;
+    Reader::UI::ReadingHistory* history = nullptr;
+    Reader::UI::AutoAdvance* autoAdvance = nullptr;
 };
 
 // Builds the scene into `scene` (the scene manager's builder calls it).

@@ -4,7 +4,7 @@
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/scene_object.h"
-#include "reader_ui/resource_counters.h"
+#include "ui/resource_counters.h"
 #include "ui/animation_modifiers.h"
 #include "ui/player_waits.h"
 #include "user/local.h"
@@ -88,7 +88,7 @@ void EndOfChapterWindow::Show(const std::optional<std::string>& completedName,
         previewSet_ = true;
     }
     if (resourcesPanel != nullptr && giftReceived_) {
-        resourcesPanel->gemsCounter().SetPreview(false);
+        resourcesPanel->gemsIcon().SetPreview(false);
     }
     if (infoToggle) {
         infoToggle->ForceSetActive(true);
@@ -117,13 +117,13 @@ void EndOfChapterWindow::Continue() {
             }
             SetInteractable(true);
             if (resourcesPanel != nullptr) {
-                resourcesPanel->gemsCounter().SetPreview(false);
+                resourcesPanel->gemsIcon().SetPreview(false);
             }
             previewSet_ = false;
             OnGiftReceived();
         };
         if (resourcesPanel != nullptr && continueKey != nullptr) {
-            resourcesPanel->gemsCounter().CreateFlyParticle(continueKey->rectTransform(), false,
+            resourcesPanel->gemsIcon().CreateFlyParticle(continueKey->rectTransform(), false,
                                                             FLY_TIME, std::move(landed));
         } else {
             landed();
@@ -146,7 +146,7 @@ void EndOfChapterWindow::Continue() {
         OnContinue();
     };
     if (resourcesPanel != nullptr && continueKey != nullptr) {
-        resourcesPanel->keysCounter().CreateFlyParticle(continueKey->rectTransform(), true, FLY_TIME,
+        resourcesPanel->keysIcon().CreateFlyParticle(continueKey->rectTransform(), true, FLY_TIME,
                                                         std::move(landed));
     } else {
         landed();
@@ -263,7 +263,7 @@ void EndOfChapterWindow::Release() {
     WithdrawWait();
     if (resourcesPanel != nullptr && shown_) {
         if (previewSet_) {
-            resourcesPanel->gemsCounter().SetPreview(false);
+            resourcesPanel->gemsIcon().SetPreview(false);
         }
         if (statePushed_) {
             resourcesPanel->PopStateAll();

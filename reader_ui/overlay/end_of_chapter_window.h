@@ -24,15 +24,15 @@ class Label;
 class SceneObject;
 }  // namespace folio::Engine
 namespace folio::UI {
+class IResourcesPanel;
 class PlayerWaits;
-}
+}  // namespace folio::UI
 namespace folio::User {
 class UserStorage;
 }
 
 namespace folio::Reader::UI {
 
-class IResourceCounters;
 
 class EndOfChapterWindow : public folio::UI::InteractableWindowBase {
 public:
@@ -50,7 +50,7 @@ public:
     Animation::AnimatedObject* infoPanelAO = nullptr;
     // Given before Show (the chapter controller's); both may be absent.
     User::UserStorage* user = nullptr;
-    IResourceCounters* resourcesPanel = nullptr;
+    folio::UI::IResourcesPanel* resourcesPanel = nullptr;
     folio::UI::PlayerWaits* waits = nullptr;
 
     std::function<void()> onContinue;

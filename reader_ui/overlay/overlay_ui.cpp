@@ -8,7 +8,7 @@
 #include "reader_ui/overlay/history_window.h"
 #include "reader_ui/overlay/menu_ui.h"
 #include "reader_ui/reader_ui.h"
-#include "reader_ui/resource_counters.h"
+#include "ui/resource_counters.h"
 #include "story/controller/reader_handler.h"
 
 namespace folio::Reader::UI {
@@ -48,7 +48,7 @@ void OverlayUI::OnDisable() {
     // However the reader was left, the counters get back what we pushed and froze.
     HideElements();
     if (previewSet_ && resources != nullptr) {
-        resources->gemsCounter().SetPreview(false);
+        resources->gemsIcon().SetPreview(false);
     }
     previewSet_ = false;
 }
@@ -175,7 +175,7 @@ void OverlayUI::OnPagesEnd() {
     HideElements();
     if (resources != nullptr) {
         // The gift is counted on the server already; the old count stays until it flies in.
-        resources->gemsCounter().SetPreview(true);
+        resources->gemsIcon().SetPreview(true);
         previewSet_ = true;
     }
 }

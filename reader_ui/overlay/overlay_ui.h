@@ -21,13 +21,15 @@ class RectTransform;
 namespace folio::Reader {
 class ReaderHandler;
 }
+namespace folio::UI {
+class IResourcesPanel;
+}
 
 namespace folio::Reader::UI {
 
 class AutoAdvance;
 class EndOfChapterWindow;
 class HistoryWindow;
-class IResourceCounters;
 class MenuUI;
 class ReaderUI;
 
@@ -47,7 +49,7 @@ public:
     Engine::Animator* animator = nullptr;
     float tooltipTime = 8;
     float menuTime = 15;
-    IResourceCounters* resources = nullptr;
+    folio::UI::IResourcesPanel* resources = nullptr;
     const Engine::PointerInput* input = nullptr;
     const AutoAdvance* autoAdvance = nullptr;
     HistoryWindow* history = nullptr;

@@ -119,6 +119,7 @@ TEST_F(ProgressTest, CompleteAdvancesPaysOnceAndCarriesTheVariables) {
 
     const Json second = Chapter();
     EXPECT_EQ(second["file"], server->serverUri() + "/novels/a/2.csv");
+    EXPECT_EQ(second["complete_reward"], 7) << "a chapter not yet paid for promises its gift";
     EXPECT_EQ(second["parameters"], vars);
     EXPECT_EQ(second["page"], 0);
 
@@ -164,6 +165,7 @@ TEST_F(ProgressTest, ResetRewindsAndMakesOtherCopiesOutOfDate) {
     EXPECT_EQ(pushed["novel_info"]["is_started"], false);
     const Json fresh = Chapter();
     EXPECT_EQ(fresh["parameters"], Json::object());
+    EXPECT_EQ(fresh["complete_reward"], 0) << "a chapter paid for before promises no gift";
     Complete(Version(fresh));
     EXPECT_EQ(Gems(user), 15) << "the completion reward was paid once";
     EXPECT_EQ(Refused("reset", With(user, {{"novel", "a"}, {"action", "all"}}))["code"], 2);
