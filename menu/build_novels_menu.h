@@ -1,0 +1,74 @@
+#pragma once
+// The novels menu and the novel window, built on the skin: the entry point of the "Menu"
+// scene's set-up.
+//
+// Wiring, in the scene's code:
+//   Menu::UI::NovelList novelList(requests, requests, &shutter);   // lives as long as the scene
+//   Menu::UI::NovelsMenuOptions options;
+//   options.skin = &skin;                   options.novelList = &novelList;
+//   options.pictures = <UrlPictureFactory>; options.sounds = <UrlSoundFactory> (menu music);
+//   options.requests = &requests;           options.user = &userStorage;
+//   options.shutter = &shutter;             options.novelLoader = &novelLoader;
+//   options.analytics = &analytics;         options.waits = &playerWaits;
+//   options.mixer = &mixer;                 (the music plays through its "Music" group)
+//   Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(canvasObject, options);
+//   menuLoader.services.novelsMenu = &menu; menuLoader.services.novelList = &novelList;
+// Build it under the canvas before the shutter, so the shutter covers it. The start-action
+// windows (daily reward, promotion, settings), the rate-us check, the resource panel and the
+// footer's information list are set on the menu afterwards (`menu.dailyRewardWindow = {...}`,
+// `menu.resPanel`, `menu.infoList`, the list's object under `menu.footer`); without them those
+// steps are left out. The menu is hidden until the menu loader shows it.
+
+#include <functional>
+#include <string>
+
+#include "menu/menu_seams.h"
+#include "menu/novels_menu.h"
+#include "ui/url_picture.h"
+
+namespace folio::Common {
+class Analytics;
+}
+namespace folio::Engine {
+class AudioMixer;
+class SceneObject;
+}  // namespace folio::Engine
+namespace folio::Loading {
+class NovelLoader;
+}
+namespace folio::Server {
+class IRequestSender;
+}
+namespace folio::UI {
+class Shutter;
+class Skin;
+}  // namespace folio::UI
+namespace folio::User {
+class UserStorage;
+}
+
+namespace folio::Menu::UI {
+
+struct NovelsMenuOptions {
+    const folio::UI::Skin* skin = nullptr;
+    NovelList* novelList = nullptr;
+    folio::UI::UrlPictureFactory pictures;
+    UrlSoundFactory sounds;
+    Server::IRequestSender* requests = nullptr;
+    User::UserStorage* user = nullptr;
+    folio::UI::Shutter* shutter = nullptr;
+    // The novel window starts chapters through it (null: nothing starts).
+    Loading::NovelLoader* novelLoader = nullptr;
+    Common::Analytics* analytics = nullptr;
+    const Engine::AudioMixer* mixer = nullptr;
+    std::string musicGroup = "Music";
+    IResourcesPanel* resourcesPanel = nullptr;
+};
+
+// Heights of the screen's parts, in layout units.
+inline constexpr float MENU_TOP_BAR = 96;
+
+// The menu (inactive until shown), its novel window and their dialogs under `parent`.
+NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions& options);
+
+}  // namespace folio::Menu::UI

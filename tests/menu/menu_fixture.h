@@ -1,0 +1,202 @@
+#pragma once
+// The menu screens on a 720 x 1280 canvas with pointer input and the fake text layout, on a
+// real request channel to a scripted loopback server, with a signed-in user storage, pictures
+// and sounds that arrive when a test delivers them, and a catalog of test novels.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/canvas.h"
+#include "engine/pointer_input.h"
+#include "engine/rect_transform.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "menu/menu_seams.h"
+#include "menu/novel_list.h"
+#include "tests/platform/device/fake_services.h"
+#include "tests/platform/storage/memory_key_value_store.h"
+#include "tests/server/channel_fixture.h"
+#include "tests/support/fake_text_layout.h"
+#include "ui/skin.h"
+#include "ui/url_picture.h"
+#include "user/local.h"
+#include "user/user_storage.h"
+
+namespace folio::testing {
+
+// Loads that end when the test says so. A delivery still reaches a callback that was let go,
+// as a slow download would if its user forgot to check: the screens must drop it themselves.
+template <class Interface, class Value>
+class ScriptedLoads {
+public:
+    struct Load {
+        std::string url;
+        std::function<void(Value)> onLoad;
+        bool unloaded = false;
+    };
+    class Handle final : public Interface {
+    public:
+        Handle(ScriptedLoads& owner, size_t index) : owner_(owner), index_(index) {}
+        void Load(std::function<void(Value)> onLoad) override { owner_.loads[index_].onLoad = std::move(onLoad); }
+        void Unload() override { owner_.loads[index_].unloaded = true; }
+
+    private:
+        ScriptedLoads& owner_;
+        size_t index_;
+    };
+
+    std::function<std::unique_ptr<Interface>(const std::string&)> Factory() {
+        return [this](const std::string& url) -> std::unique_ptr<Interface> {
+            loads.push_back({url, nullptr, false});
+            return std::make_unique<Handle>(*this, loads.size() - 1);
+        };
+    }
+    // Calls every waiting load of `url` (unloaded ones too) with `value`.
+    int Deliver(const std::string& url, const Value& value) {
+        int count = 0;
+        for (size_t i = 0; i < loads.size(); ++i) {
+            if (loads[i].url == url && loads[i].onLoad) {
+                auto onLoad = std::move(loads[i].onLoad);
+                loads[i].onLoad = nullptr;
+                onLoad(value);
+                ++count;
+            }
+        }
+        return count;
+    }
+    // Loads of `url` still held (not let go).
+    int Held(const std::string& url) const {
+        int count = 0;
+        for (const auto& load : loads) {
+            count += load.url == url && !load.unloaded ? 1 : 0;
+        }
+        return count;
+    }
+
+    // A vector of loads is fine: handles refer to their load by index.
+    std::vector<Load> loads;
+};
+
+using ScriptedPictures = ScriptedLoads<UI::IUrlPicture, std::shared_ptr<const Engine::Sprite>>;
+using ScriptedSounds = ScriptedLoads<Menu::UI::IUrlSound, std::shared_ptr<const Engine::AudioClip>>;
+
+// The resource panel: what it was asked for, and key flights that land when the test says so.
+class RecordingPanel final : public Menu::UI::IResourcesPanel {
+public:
+    void SetStateAll(bool visible) override { calls.push_back(visible ? "all" : "none"); }
+    void KeysOnly() override { calls.push_back("keys"); }
+    void PopStateAll() override { calls.push_back("pop"); }
+    void FlyKey(const Engine::RectTransform&, float time, std::function<void()> onLanded) override {
+        calls.push_back("fly " + std::to_string(time));
+        flights.push_back(std::move(onLanded));
+    }
+    void Land() {
+        auto flying = std::move(flights);
+        flights.clear();
+        for (auto& landed : flying) {
+            landed();
+        }
+    }
+    std::vector<std::string> calls;
+    std::vector<std::function<void()>> flights;
+};
+
+// A test novel: `chapter` of `chapters`.
+inline Server::NovelInfo Novel(const std::string& key, const std::string& group, int32_t chapter = 1,
+                               int32_t chapters = 3) {
+    Server::NovelInfo novel;
+    novel.key = key;
+    novel.name = "Name of " + key;
+    novel.group = group;
+    novel.coverImage = "http://pictures/" + key + "-cover.png";
+    novel.headerImage = "http://pictures/" + key + "-header.png";
+    novel.loadingImage = "http://pictures/" + key + "-loading.png";
+    novel.chapter = chapter;
+    novel.chaptersCount = chapters;
+    novel.chapterInfo = "About chapter " + std::to_string(chapter) + " of " + key;
+    novel.isStarted = chapter > 1;
+    return novel;
+}
+
+inline std::shared_ptr<const Engine::Sprite> TestSprite(float width = 480, float height = 640) {
+    auto sprite = std::make_shared<Engine::Sprite>();
+    sprite->name = "test";
+    sprite->size = {width, height};
+    return sprite;
+}
+
+// A novel record as the server writes it.
+inline std::string NovelJson(const std::string& key, const std::string& group, int chapter, bool readed = false) {
+    return R"({"novel_id":1,"key":")" + key + R"(","name":"Name of )" + key + R"(","group":")" + group +
+           R"(","chapter":)" + std::to_string(chapter) + R"(,"chapters":4,"is_started":)" +
+           (chapter > 1 ? "true" : "false") + R"(,"is_readed":)" + (readed ? "true" : "false") +
+           R"(,"chapter_info":"Now at )" + std::to_string(chapter) + R"("})";
+}
+
+class MenuTest : public ChannelTest {
+protected:
+    static constexpr float DT = 1.0f / 60;
+
+    MenuTest() {
+        requests.SetUser("custom", "7", "00000000-0000-4000-8000-000000000007", "en");
+        world.SetTextLayout(&text);
+        canvasObject.AddComponent<Engine::CanvasScaler>();
+        canvas = &canvasObject.AddComponent<Engine::Canvas>();
+        canvas->SetScreen({720, 1280});
+        pointers.SetCanvas(canvas);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            frames.Tick();
+        }
+    }
+    // Enough frames for any show or hide animation to end.
+    void Settle() { Frames(40); }
+
+    static Engine::Vec2 CentreOf(const Engine::SceneObject& o) {
+        Engine::Vec3 c[4];
+        o.rectTransform().GetWorldCorners(c);
+        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    }
+    // A press and release on the object's centre, as a person taps it, then a frame.
+    void Tap(const Engine::SceneObject& o) {
+        const Engine::Vec2 at = CentreOf(o);
+        pointers.PointerDown(1, at);
+        pointers.PointerUp(1, at);
+        Frames(1);
+    }
+    // An answer to some request that carries `record` as "novel_info", as any answer may.
+    void Push(const std::string& record) {
+        Script("common_info", {{200, R"({"success":true,"result":{"novel_info":)" + record + "}}"}});
+        std::optional<bool> answered;
+        requests.SendRequest("common_info", nullptr, [&](bool ok, const Json&) { answered = ok; });
+        ASSERT_TRUE(frames.TickUntil([&] { return answered.has_value(); }));
+    }
+    // Keys held, with the next one `secondsToNext` away.
+    void SetKeys(int32_t count, int32_t secondsToNext = 600) { user.keys().Update(count, secondsToNext, 1700, 5, {}); }
+
+    FakeTextLayout text;
+    UI::Skin skin;
+    MemoryKeyValueStore store;
+    FakeDeviceInfo device;
+    User::UserStorage user{{requests, store, device, nullptr, nullptr, nullptr, nullptr, &clock}};
+    Lang::Local local{requests, {}, "en"};
+    Menu::UI::NovelList novels{requests, requests, nullptr};
+    ScriptedPictures pictures;
+    ScriptedSounds sounds;
+    RecordingPanel panel;
+    // The screens go before the services they hold.
+    Engine::World world{frames.loop};
+    Engine::Scene& scene = world.CreateScene("Menu");
+    Engine::SceneObject& canvasObject = scene.CreateObject("Canvas");
+    Engine::Canvas* canvas = nullptr;
+    Engine::PointerInput pointers{world, frames.loop};
+};
+
+}  // namespace folio::testing
