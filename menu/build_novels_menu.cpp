@@ -35,6 +35,7 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     menu.resPanel = options.resourcesPanel;
     menu.analytics = options.analytics;
     menu.sounds = options.sounds;
+    menu.waits = options.waits;
     auto& music = view.AddComponent<Engine::AudioSource>();
     music.mixer = options.mixer;
     music.outputGroup = options.musicGroup;
@@ -81,6 +82,7 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     window.requests = options.requests;
     window.resourcesPanel = options.resourcesPanel;
     window.pictures = options.pictures;
+    window.waits = options.waits;
     if (options.novelLoader != nullptr) {
         window.prepareLoad = [loader = options.novelLoader](const Server::NovelInfo& info) {
             loader->PrepareLoad(info);

@@ -40,6 +40,8 @@ namespace folio::Server {
 class IRequestSender;
 }
 namespace folio::UI {
+class IResourcesPanel;
+class PlayerWaits;
 class Shutter;
 class Skin;
 }  // namespace folio::UI
@@ -62,7 +64,9 @@ struct NovelsMenuOptions {
     Common::Analytics* analytics = nullptr;
     const Engine::AudioMixer* mixer = nullptr;
     std::string musicGroup = "Music";
-    IResourcesPanel* resourcesPanel = nullptr;
+    folio::UI::IResourcesPanel* resourcesPanel = nullptr;
+    // The screens post what they wait for here ("menu", "novel").
+    folio::UI::PlayerWaits* waits = nullptr;
 };
 
 // Heights of the screen's parts, in layout units.

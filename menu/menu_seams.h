@@ -1,7 +1,7 @@
 #pragma once
 // What the menu screens ask of the parts around them that other folders (or later work) make:
-// the gems and keys panel, the footer's information list, the windows the start actions open,
-// and the menu music by URL. Each is optional: a screen without one leaves that step out.
+// the footer's information list, the windows the start actions open, and the menu music by
+// URL. Each is optional: a screen without one leaves that step out.
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,6 @@
 
 namespace folio::Engine {
 struct AudioClip;
-class RectTransform;
 class SceneObject;
 }  // namespace folio::Engine
 namespace folio::UI {
@@ -19,20 +18,6 @@ class WindowBase;
 }
 
 namespace folio::Menu::UI {
-
-// The gems and keys panel. Screens push what it shows and pop it again when they go.
-class IResourcesPanel {
-public:
-    virtual ~IResourcesPanel() = default;
-    // Pushes a state showing (true) or hiding (false) both icons.
-    virtual void SetStateAll(bool visible) = 0;
-    // Pushes a state showing only the keys icon.
-    virtual void KeysOnly() = 0;
-    // Takes back the state pushed last.
-    virtual void PopStateAll() = 0;
-    // Flies one key from the keys icon to `target` in `time` seconds; `onLanded` runs once.
-    virtual void FlyKey(const Engine::RectTransform& target, float time, std::function<void()> onLanded) = 0;
-};
 
 // The information list at the foot of the menu.
 class IInfoList {

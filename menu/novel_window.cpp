@@ -14,6 +14,8 @@
 #include "ui/animation_modifiers.h"
 #include "ui/build.h"
 #include "ui/dialogue_window.h"
+#include "ui/player_waits.h"
+#include "ui/resource_counters.h"
 #include "ui/theme.h"
 #include "user/local.h"
 #include "user/user_storage.h"
@@ -160,10 +162,47 @@ void NovelWindow::ShowInfo(const Server::NovelInfo& record) {
     if (savesBtn != nullptr) {
         savesBtn->sceneObject().SetActive(savesWindow && user != nullptr && user->isTester());
     }
+    if (shown_) {
+        PostWait();
+    }
+}
+
+void NovelWindow::OnShow() {
+    InteractableWindowBase::OnShow();
+    shown_ = true;
+    PostWait();
+}
+
+void NovelWindow::PostWait() {
+    if (waits == nullptr || !info_) {
+        return;
+    }
+    folio::UI::PlayerWait wait;
+    wait.kind = folio::UI::PlayerWait::SCREEN;
+    wait.screen = SCREEN_NAME;
+    wait.novel = info_->key;
+    wait.chapter = info_->chapter;
+    if (continueBtn != nullptr && continueBtn->sceneObject().activeSelf()) {
+        wait.controls.push_back(&continueBtn->sceneObject().rectTransform());
+    }
+    if (closeBtn != nullptr) {
+        wait.controls.push_back(&closeBtn->sceneObject().rectTransform());
+    }
+    waits->Post(this, std::move(wait));
+}
+
+void NovelWindow::OnDestroy() {
+    if (waits != nullptr) {
+        waits->Withdraw(this);
+    }
 }
 
 void NovelWindow::Hide(bool forceHide) {
     ++generation_;
+    shown_ = false;
+    if (waits != nullptr) {
+        waits->Withdraw(this);
+    }
     Unsubscribe();
     SetRestartOpen(false);
     if (panelPushed_ && resourcesPanel != nullptr) {
@@ -228,7 +267,8 @@ void NovelWindow::FlyKey(std::function<void()> onLanded) {
         return;
     }
     if (resourcesPanel != nullptr) {
-        resourcesPanel->FlyKey(continueKey->rectTransform(), KEY_FLY_TIME, std::move(onLanded));
+        resourcesPanel->keysIcon().CreateFlyParticle(continueKey->rectTransform(), true, KEY_FLY_TIME,
+                                                     std::move(onLanded));
         return;
     }
     auto* animated = flyingKey != nullptr ? flyingKey->GetComponent<Animation::AnimatedObject>() : nullptr;

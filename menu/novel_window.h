@@ -27,6 +27,8 @@ class IRequestSender;
 }
 namespace folio::UI {
 class DialogueWindow;
+class IResourcesPanel;
+class PlayerWaits;
 class Skin;
 }  // namespace folio::UI
 namespace folio::User {
@@ -35,7 +37,6 @@ class UserStorage;
 
 namespace folio::Menu::UI {
 
-class IResourcesPanel;
 class NovelList;
 
 class NovelWindow : public folio::UI::InteractableWindowBase {
@@ -46,7 +47,7 @@ public:
     static constexpr float RESTART_CLOSE_TIME = 0.1f;
 
     // Set by the builder or the scene set-up. Each may be null but `novelList`.
-    IResourcesPanel* resourcesPanel = nullptr;
+    folio::UI::IResourcesPanel* resourcesPanel = nullptr;
     User::UserStorage* user = nullptr;
     Server::IRequestSender* requests = nullptr;
     // Starts the novel load (the novel loader's PrepareLoad).
@@ -61,6 +62,10 @@ public:
     std::function<void(const std::string& key)> clearNovelPaths;
     std::function<void(const std::string& key, int32_t chapter)> clearChapterPath;
     folio::UI::UrlPictureFactory pictures;
+    // While usable the window waits on it as the screen "novel" with its novel and chapter;
+    // controls[0] starts the chapter (closes the window for a completed novel), then close.
+    folio::UI::PlayerWaits* waits = nullptr;
+    static constexpr const char* SCREEN_NAME = "novel";
 
     Engine::Button* closeBtn = nullptr;
     Engine::Button* continueBtn = nullptr;
@@ -106,10 +111,13 @@ public:
     // The text of the message shown when a chapter needs a key and none is left.
     static std::string NoKeyMessage(int64_t secondsToNextKey);
 
+    void OnShow() override;
+
 protected:
     void OnInitAnimations() override;
     void OnHide() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     void HideAndStart();
@@ -117,6 +125,7 @@ private:
     void SetRestartOpen(bool open);
     void AskReset(bool full);
     void Unsubscribe();
+    void PostWait();
     std::string shownKey() const { return info_ ? info_->key.value_or("") : std::string(); }
 
     std::optional<Server::NovelInfo> info_;
@@ -124,6 +133,7 @@ private:
     EventHandle updateHandle_ = 0;
     std::weak_ptr<const void> listAlive_;
     bool panelPushed_ = false;
+    bool shown_ = false;
     // Changes with every Show, so late pictures and answers for an earlier one are dropped.
     uint64_t generation_ = 0;
 };

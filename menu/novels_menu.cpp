@@ -8,6 +8,8 @@
 #include "menu/novel_window.h"
 #include "menu/novels_group.h"
 #include "services/analytics.h"
+#include "ui/player_waits.h"
+#include "ui/resource_counters.h"
 #include "ui/shutter.h"
 #include "ui/window_base.h"
 #include "user/common_info.h"
@@ -16,6 +18,12 @@
 namespace folio::Menu::UI {
 
 NovelsMenu::~NovelsMenu() { StopWaitingForShutter(); }
+
+void NovelsMenu::OnDestroy() {
+    if (waits != nullptr) {
+        waits->Withdraw(this);
+    }
+}
 
 void NovelsMenu::StopWaitingForShutter() {
     if (shutter != nullptr && hideHandle_ != 0 && !shutterAlive_.expired()) {
@@ -48,6 +56,8 @@ void NovelsMenu::Show(const StartActions& actions, const Server::FooterList& foo
     if (infoList != nullptr) {
         infoList->Show(footerList);
     }
+    // Before the start actions, so that their windows stand in front of it.
+    PostWait();
 
     // The start actions, in the order of their types; the first entry is empty, so the first
     // "next" only starts the queue. A window the screen lacks is left out.
@@ -139,6 +149,9 @@ void NovelsMenu::Hide() {
         audioClip_.reset();
     }
     StopWaitingForShutter();
+    if (waits != nullptr) {
+        waits->Withdraw(this);
+    }
     if (panelPushed_ && resPanel != nullptr) {
         resPanel->PopStateAll();
     }
@@ -204,6 +217,23 @@ void NovelsMenu::PlayBgAudio(std::shared_ptr<const Engine::AudioClip> clip) {
     bgSource->clip = std::move(clip);
     bgSource->loop = true;
     bgSource->Play();
+}
+
+void NovelsMenu::PostWait() {
+    if (waits == nullptr) {
+        return;
+    }
+    folio::UI::PlayerWait wait;
+    wait.kind = folio::UI::PlayerWait::SCREEN;
+    wait.screen = SCREEN_NAME;
+    if (novelList != nullptr) {
+        for (const auto& key : novelList->novelOrder()) {
+            if (const NovelCover* cover = CoverOf(key)) {
+                wait.controls.push_back(&cover->sceneObject().rectTransform());
+            }
+        }
+    }
+    waits->Post(this, std::move(wait));
 }
 
 NovelCover* NovelsMenu::CoverOf(const std::string& key) const {

@@ -24,8 +24,10 @@ class AudioSource;
 class SceneObject;
 }  // namespace folio::Engine
 namespace folio::UI {
+class IResourcesPanel;
+class PlayerWaits;
 class Shutter;
-}
+}  // namespace folio::UI
 namespace folio::User {
 class UserStorage;
 }
@@ -48,7 +50,7 @@ public:
     IInfoList* infoList = nullptr;
     folio::UI::Shutter* shutter = nullptr;
     User::UserStorage* user = nullptr;
-    IResourcesPanel* resPanel = nullptr;
+    folio::UI::IResourcesPanel* resPanel = nullptr;
     LastNovel* last = nullptr;
     Engine::SceneObject* groupsAnchor = nullptr;
     // Where the footer list goes; kept below the groups.
@@ -66,6 +68,11 @@ public:
     Common::Analytics* analytics = nullptr;
     // The screen itself: active while the menu is shown.
     Engine::SceneObject* menuView = nullptr;
+    // While shown the menu waits on it as the screen "menu"; its controls are the first cover of
+    // each novel in catalog order (NovelList::novelOrder), so controls[0] opens the catalog's
+    // first novel.
+    folio::UI::PlayerWaits* waits = nullptr;
+    static constexpr const char* SCREEN_NAME = "menu";
 
     void Show(const StartActions& actions, const Server::FooterList& infoList) override;
     // On the shutter's next close after a Show.
@@ -80,6 +87,9 @@ public:
     // The first cover of novel `key` (in group order), or null.
     NovelCover* CoverOf(const std::string& key) const;
 
+protected:
+    void OnDestroy() override;
+
 private:
     struct QueueEntry {
         std::function<void()> show;
@@ -89,6 +99,7 @@ private:
     void QueueWindow(const StartWindow& window);
     void DestroyGroups();
     void StopWaitingForShutter();
+    void PostWait();
 
     std::vector<NovelsGroup*> groups_;
     std::deque<QueueEntry> queue_;

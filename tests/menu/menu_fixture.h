@@ -22,6 +22,8 @@
 #include "tests/platform/storage/memory_key_value_store.h"
 #include "tests/server/channel_fixture.h"
 #include "tests/support/fake_text_layout.h"
+#include "ui/player_waits.h"
+#include "ui/resource_counters.h"
 #include "ui/skin.h"
 #include "ui/url_picture.h"
 #include "user/local.h"
@@ -85,16 +87,33 @@ public:
 using ScriptedPictures = ScriptedLoads<UI::IUrlPicture, std::shared_ptr<const Engine::Sprite>>;
 using ScriptedSounds = ScriptedLoads<Menu::UI::IUrlSound, std::shared_ptr<const Engine::AudioClip>>;
 
-// The resource panel: what it was asked for, and key flights that land when the test says so.
-class RecordingPanel final : public Menu::UI::IResourcesPanel {
+// The gems and keys panel: what it was asked for, and key flights that land when the test
+// says so.
+class RecordingPanel final : public UI::IResourcesPanel {
 public:
+    class Counter final : public UI::IResourceCounter {
+    public:
+        Counter(RecordingPanel& panel, std::string name) : panel_(panel), name_(std::move(name)) {}
+        bool preview() const override { return preview_; }
+        void SetPreview(bool enabled) override { preview_ = enabled; }
+        void CreateFlyParticle(const Engine::RectTransform&, bool resToTarget, float flyTime,
+                               std::function<void()> onFlyEnd) override {
+            panel_.calls.push_back("fly " + name_ + (resToTarget ? " out " : " in ") + std::to_string(flyTime));
+            panel_.flights.push_back(std::move(onFlyEnd));
+        }
+
+    private:
+        RecordingPanel& panel_;
+        std::string name_;
+        bool preview_ = false;
+    };
+
     void SetStateAll(bool visible) override { calls.push_back(visible ? "all" : "none"); }
+    void GemsOnly() override { calls.push_back("gems"); }
     void KeysOnly() override { calls.push_back("keys"); }
     void PopStateAll() override { calls.push_back("pop"); }
-    void FlyKey(const Engine::RectTransform&, float time, std::function<void()> onLanded) override {
-        calls.push_back("fly " + std::to_string(time));
-        flights.push_back(std::move(onLanded));
-    }
+    UI::IResourceCounter& gemsIcon() override { return gems; }
+    UI::IResourceCounter& keysIcon() override { return keys; }
     void Land() {
         auto flying = std::move(flights);
         flights.clear();
@@ -104,6 +123,8 @@ public:
     }
     std::vector<std::string> calls;
     std::vector<std::function<void()>> flights;
+    Counter gems{*this, "gems"};
+    Counter keys{*this, "keys"};
 };
 
 // A test novel: `chapter` of `chapters`.
@@ -191,6 +212,7 @@ protected:
     ScriptedPictures pictures;
     ScriptedSounds sounds;
     RecordingPanel panel;
+    UI::PlayerWaits waits;
     // The screens go before the services they hold.
     Engine::World world{frames.loop};
     Engine::Scene& scene = world.CreateScene("Menu");

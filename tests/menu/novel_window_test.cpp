@@ -124,7 +124,7 @@ TEST_F(NovelWindowTest, AChapterWithAKeyFliesOneKeyTakesItAndStarts) {
     novel.keyRequired = true;
     Open(novel);
     Tap(window.continueBtn->sceneObject());
-    EXPECT_EQ(panel.calls, (std::vector<std::string>{"keys", "fly 0.250000"}));
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"keys", "fly keys out 0.250000"}));
     EXPECT_FALSE(window.isInteractable());
     EXPECT_TRUE(started.empty());
     EXPECT_EQ(user.keys().count(), 3);

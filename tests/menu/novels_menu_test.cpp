@@ -36,6 +36,7 @@ protected:
         options.user = &user;
         options.shutter = shutter;
         options.resourcesPanel = &panel;
+        options.waits = &waits;
         menu = &Menu::UI::BuildNovelsMenu(canvasObject, options);
         menu->novelWindow->prepareLoad = [this](const Server::NovelInfo& info) {
             started.push_back(info.key.value_or(""));
@@ -255,6 +256,46 @@ TEST_F(NovelsMenuTest, AWindowHiddenAfterTheMenuWentDoesNotRunTheNextAction) {
     windows["daily"]->Hide();
     Settle();
     EXPECT_FALSE(menu->novelWindow->isActive());
+}
+
+TEST_F(NovelsMenuTest, TheMenuAndItsNovelWindowPostWhatTheyWaitFor) {
+    Build();
+    Catalog("b");
+    menu->Show({}, {});
+    Frames(1);
+    const UI::PlayerWait* top = waits.Top();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->kind, UI::PlayerWait::SCREEN);
+    EXPECT_EQ(top->screen, "menu");
+    // The first cover of each novel, in catalog order.
+    const auto& mystery = menu->groups()[0]->covers();
+    const std::vector<const Engine::RectTransform*> covers{&mystery[0]->sceneObject().rectTransform(),
+                                                           &menu->groups()[1]->covers()[0]->sceneObject().rectTransform(),
+                                                           &mystery[1]->sceneObject().rectTransform()};
+    EXPECT_EQ(top->controls, covers);
+
+    // Pressing what the wait names opens that novel's window, which stands in front once usable.
+    Tap(menu->CoverOf("b")->sceneObject());
+    Settle();
+    top = waits.Top();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->screen, "novel");
+    EXPECT_EQ(top->novel, "b");
+    EXPECT_EQ(top->chapter, 2);
+    ASSERT_EQ(top->controls.size(), 2u);
+    EXPECT_EQ(top->controls[0], &menu->novelWindow->continueBtn->sceneObject().rectTransform());
+    Tap(menu->novelWindow->closeBtn->sceneObject());
+    Settle();
+    ASSERT_NE(waits.Top(), nullptr);
+    EXPECT_EQ(waits.Top()->screen, "menu");
+
+    // A completed novel has no start: closing is what goes on.
+    Tap(menu->CoverOf("c")->sceneObject());
+    Settle();
+    ASSERT_EQ(waits.Top()->controls.size(), 1u);
+    EXPECT_EQ(waits.Top()->controls[0], &menu->novelWindow->closeBtn->sceneObject().rectTransform());
+    menu->Hide();
+    EXPECT_TRUE(waits.empty());
 }
 
 class MenuMusicTest : public NovelsMenuTest {
