@@ -53,8 +53,8 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     scroll.horizontal = false;
     Engine::SceneObject& content = Anchor(scrollView, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0});
     auto& layout = content.AddComponent<Engine::VerticalLayoutGroup>();
-    layout.padding = {Theme::SPACING + 8, Theme::SPACING + 8, Theme::SPACING, Theme::MARGIN};
-    layout.SetSpacing(Theme::MARGIN - 8);
+    layout.padding = {Theme::SPACING + 8, Theme::SPACING + 8, Theme::SPACING, Theme::SPACING + 8};
+    layout.SetSpacing(Theme::SPACING + 8);
     layout.childControlWidth = true;
     layout.childForceExpandWidth = true;
     layout.childControlHeight = true;
@@ -66,6 +66,7 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     menu.last->novelList = options.novelList;
 
     Engine::SceneObject& footer = Anchor(content, "Footer", {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0});
+    footer.AddComponent<Engine::LayoutElement>().preferredWidth = 0;
     auto& footerLayout = footer.AddComponent<Engine::VerticalLayoutGroup>();
     footerLayout.childControlWidth = true;
     footerLayout.childForceExpandWidth = true;

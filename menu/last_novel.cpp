@@ -117,7 +117,10 @@ LastNovel& BuildLastNovel(Engine::SceneObject& parent, const folio::UI::Skin& sk
     constexpr float TEXT_TOP = INSET + PICTURE_HEIGHT + 8;
 
     Engine::SceneObject& root = Anchor(parent, "LastNovel", {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, BANNER_HEIGHT});
-    root.AddComponent<Engine::LayoutElement>().preferredHeight = BANNER_HEIGHT;
+    // As wide as the menu's layout makes it.
+    auto& element = root.AddComponent<Engine::LayoutElement>();
+    element.preferredWidth = 0;
+    element.preferredHeight = BANNER_HEIGHT;
     SlicedPanel(root, skin, SkinSprites::CARD, Theme::CARD);
     Engine::SceneObject& frame =
         Anchor(root, "Picture", {0, 1}, {1, 1}, {0.5f, 1}, {0, -INSET}, {-2 * INSET, PICTURE_HEIGHT});

@@ -51,7 +51,7 @@ private:
     uint64_t generation_ = 0;
 };
 
-inline constexpr float BANNER_HEIGHT = 420;
+inline constexpr float BANNER_HEIGHT = 390;
 
 // The banner under `parent`, BANNER_HEIGHT high and as wide as the parent lays it out, hidden.
 LastNovel& BuildLastNovel(Engine::SceneObject& parent, const folio::UI::Skin& skin,

@@ -63,8 +63,9 @@ private:
 };
 
 // Size of one cover in layout units.
-inline constexpr float COVER_WIDTH = 180;
-inline constexpr float COVER_HEIGHT = 326;
+inline constexpr float COVER_WIDTH = 156;
+// The picture (3:4), the bar and two lines of title.
+inline constexpr float COVER_HEIGHT = COVER_WIDTH * 4 / 3 + 84;
 
 // A cover under `parent`, COVER_WIDTH x COVER_HEIGHT, its picture slot showing the plain card
 // colour until a picture arrives.

@@ -372,8 +372,9 @@ void NovelWindow::Unsubscribe() {
 NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin& skin) {
     using namespace folio::UI::Build;
     namespace SkinSprites = folio::UI::SkinSprites;
-    constexpr Vec2 PANEL{640, 1160};
-    constexpr float INNER = PANEL.x - 2 * Theme::PADDING;
+    constexpr float DESCRIPTION_HEIGHT = 120;
+    constexpr float PANEL_WIDTH = 640;
+    constexpr float INNER = PANEL_WIDTH - 2 * Theme::PADDING;
     constexpr float TITLE_TOP = Theme::PADDING;
     constexpr float TITLE_HEIGHT = 56;
     constexpr float PICTURE_TOP = TITLE_TOP + TITLE_HEIGHT + Theme::SPACING;
@@ -381,7 +382,8 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
     constexpr float CHAPTER_TOP = PICTURE_TOP + PICTURE_HEIGHT + Theme::SPACING;
     constexpr float CHAPTER_HEIGHT = 48;
     constexpr float TEXT_TOP = CHAPTER_TOP + CHAPTER_HEIGHT + 8;
-    constexpr float BUTTONS_TOP = PANEL.y - Theme::PADDING - Theme::BUTTON_HEIGHT;
+    constexpr float BUTTONS_TOP = TEXT_TOP + DESCRIPTION_HEIGHT + Theme::SPACING;
+    constexpr Vec2 PANEL{640, BUTTONS_TOP + Theme::BUTTON_HEIGHT + Theme::PADDING};
     constexpr float ROUND = Theme::BUTTON_HEIGHT;
     constexpr float RESTART_HEIGHT = 2 * Theme::BUTTON_HEIGHT + 3 * Theme::SPACING;
     constexpr float KEY_MARK = 44;
@@ -434,25 +436,27 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
     window.restartFullBtn = full.button;
     window.restartChapterBtn = chapter.button;
 
-    // The button row: restart toggle, continue, and the testers' saves.
-    ButtonParts toggle =
-        Button(Place(panel, "RestartToggle", Theme::PADDING, BUTTONS_TOP, ROUND, ROUND), skin, "", SkinSprites::BUTTON,
-               Theme::BUTTON_SECONDARY);
+    // The button row: the restart toggle (its bar lights while the panel is open) and continue.
+    constexpr float TOGGLE_WIDTH = 180;
+    ButtonParts toggle = Button(Place(panel, "RestartToggle", Theme::PADDING, BUTTONS_TOP, TOGGLE_WIDTH, ROUND), skin,
+                                Local::Tr("Restart"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
     window.restartVarsBtn = toggle.button;
-    window.restartVarsImage = &Paint(Centre(toggle.button->sceneObject(), "Mark", 0.5f, 0.5f, {40, 40}), Theme::ICON);
-    Write(window.restartVarsImage->sceneObject(), "\u21BA", Theme::FONT_BUTTON, Engine::TextAnchor::MiddleCenter,
-          Theme::TEXT_ON_BUTTON);
-    const float continueLeft = Theme::PADDING + ROUND + Theme::SPACING;
-    const float continueWidth = INNER - 2 * (ROUND + Theme::SPACING);
-    ButtonParts go = Button(Place(panel, "Continue", continueLeft, BUTTONS_TOP, continueWidth, Theme::BUTTON_HEIGHT),
+    window.restartVarsImage = &Paint(Anchor(toggle.button->sceneObject(), "Open", {0, 0}, {1, 0}, {0.5f, 0},
+                                            {0, 14}, {-2 * Theme::SPACING - 8, 6}),
+                                     Theme::ICON);
+    const float continueLeft = Theme::PADDING + TOGGLE_WIDTH + Theme::SPACING;
+    ButtonParts go = Button(Place(panel, "Continue", continueLeft, BUTTONS_TOP, INNER - TOGGLE_WIDTH - Theme::SPACING,
+                                  Theme::BUTTON_HEIGHT),
                             skin, "");
     window.continueBtn = go.button;
     window.continueText = go.label;
     window.continueKey = &Anchor(go.button->sceneObject(), "Key", {1, 0.5f}, {1, 0.5f}, {1, 0.5f},
                                  {-Theme::SPACING - 8, 0}, {KEY_MARK, KEY_MARK});
     Picture(*window.continueKey, skin, SkinSprites::KEY, Theme::BUTTON_PAID);
-    ButtonParts saves = Button(Place(panel, "Saves", PANEL.x - Theme::PADDING - ROUND, BUTTONS_TOP, ROUND, ROUND), skin,
-                               "S", SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
+    // Testers' saved states, opposite the close button.
+    ButtonParts saves = Button(Place(panel, "Saves", Theme::SPACING, Theme::SPACING, Theme::ICON_BUTTON + 16,
+                                     Theme::ICON_BUTTON),
+                               skin, Local::Tr("Saves"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
     window.savesBtn = saves.button;
     saves.button->sceneObject().SetActive(false);
 

@@ -35,7 +35,10 @@ void NovelsGroup::Init(const std::string& name, NovelList& novelList, const std:
 NovelsGroup& BuildNovelsGroup(Engine::SceneObject& parent, const folio::UI::Skin& skin,
                               const folio::UI::UrlPictureFactory& pictures) {
     Engine::SceneObject& root = Anchor(parent, "NovelsGroup", {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, GROUP_HEIGHT});
-    root.AddComponent<Engine::LayoutElement>().preferredHeight = GROUP_HEIGHT;
+    // As wide as the menu's layout makes it.
+    auto& element = root.AddComponent<Engine::LayoutElement>();
+    element.preferredWidth = 0;
+    element.preferredHeight = GROUP_HEIGHT;
     auto& group = root.AddComponent<NovelsGroup>();
     group.headText = &Write(Anchor(root, "Heading", {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, GROUP_HEADING_HEIGHT}), "",
                             Theme::FONT_TITLE, Engine::TextAnchor::MiddleLeft, Theme::TEXT_ON_DARK);

@@ -1,0 +1,218 @@
+// The novels menu and the novel window as the software renderer draws them on the real skin,
+// with the sample catalog's novels and pictures, written as PNGs under the build folder.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+#include "engine/button.h"
+#include "engine/image.h"
+#include "engine/label.h"
+#include "menu/build_novels_menu.h"
+#include "menu/last_novel.h"
+#include "menu/novel_cover.h"
+#include "menu/novel_list.h"
+#include "menu/novel_window.h"
+#include "menu/novels_group.h"
+#include "platform/sdl/texture.h"
+#include "platform/sdl/ttf_text_layout.h"
+#include "server/server_requests.h"
+#include "tests/platform/device/fake_services.h"
+#include "tests/platform/sdl/sdl_fixture.h"
+#include "tests/platform/storage/memory_key_value_store.h"
+#include "tests/support/fake_http_client.h"
+#include "ui/skin.h"
+#include "user/local.h"
+#include "user/user_storage.h"
+
+namespace folio::testing {
+namespace {
+
+std::filesystem::path SourceDir() {
+    const char* source = std::getenv("FOLIO_SOURCE_DIR");
+    return source != nullptr ? source : ".";
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A picture read from the sample content by its path, at once.
+class SamplePicture final : public UI::IUrlPicture {
+public:
+    SamplePicture(const Platform::TextureLoader& textures, std::filesystem::path path)
+        : textures_(textures), path_(std::move(path)) {}
+    void Load(std::function<void(std::shared_ptr<const Engine::Sprite>)> onLoad) override {
+        const std::string bytes = ReadFile(path_);
+        std::string error;
+        onLoad(textures_.DecodePicture(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), path_.string(), &error));
+    }
+    void Unload() override {}
+
+private:
+    const Platform::TextureLoader& textures_;
+    std::filesystem::path path_;
+};
+
+class MenuScreens : public SdlFixture {
+protected:
+    void SetUp() override {
+        SdlFixture::SetUp();
+        textures = std::make_unique<Platform::TextureLoader>(host->textureLoader());
+        skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), *textures);
+        std::vector<SDL_Rect> cells;
+        for (const UI::IconCell& c : skin.symbolCells()) {
+            cells.push_back(SDL_Rect{c.x, c.y, c.width, c.height});
+        }
+        host->text().SetSymbols(Platform::SymbolSheet::Load(skin.iconSheetPath().string(), cells));
+        // The built-in texts with the sample server's over them, as after a menu load.
+        Json english = Json::parse(ReadFile(Lang::BuiltInTextsDirectory() / "en.json"));
+        const Json sample = Json::parse(ReadFile(SourceDir() / "content/sample/texts/en.json"));
+        for (const auto& [key, value] : sample.items()) {
+            english[key] = value;
+        }
+        local = std::make_unique<Lang::Local>(requests, std::vector<Lang::Local::LocalPair>{{"en", english.dump()}}, "en");
+
+        canvas = &MakeCanvas(world.CreateScene("Menu"));
+        options.skin = &skin;
+        options.novelList = &novels;
+        options.user = &user;
+        options.pictures = [this](const std::string& url) -> std::unique_ptr<UI::IUrlPicture> {
+            return std::make_unique<SamplePicture>(*textures, SourceDir() / "content/sample" / url);
+        };
+        novels.Init(SampleCatalog(), "harbor-light");
+        dir = std::filesystem::path(FOLIO_MENU_SCREENSHOT_DIR);
+        std::filesystem::create_directories(dir);
+    }
+    // The sample's novels, the player in chapter 2 of the first one.
+    static std::vector<Server::NovelInfo> SampleCatalog() {
+        std::vector<Server::NovelInfo> catalog;
+        const Json index = Json::parse(ReadFile(SourceDir() / "content/sample/catalog.json"));
+        for (const auto& folder : index["novels"]) {
+            const Json novel =
+                Json::parse(ReadFile(SourceDir() / "content/sample" / folder.get<std::string>() / "novel.json"));
+            Server::NovelInfo info;
+            info.id = novel["id"].get<int32_t>();
+            info.key = novel["key"].get<std::string>();
+            info.name = novel["name"].get<std::string>();
+            info.group = novel["group"].get<std::string>();
+            info.coverImage = novel["cover"].get<std::string>();
+            info.headerImage = novel["header"].get<std::string>();
+            info.loadingImage = novel["loading"].get<std::string>();
+            info.chaptersCount = static_cast<int32_t>(novel["chapters"].size());
+            info.chapter = catalog.empty() ? 2 : 1;
+            info.isStarted = info.chapter > 1;
+            info.keyRequired = novel["chapters"][info.chapter - 1].value("key_required", false);
+            info.chapterInfo = novel["chapters"][info.chapter - 1].value("info", "");
+            catalog.push_back(info);
+        }
+        return catalog;
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            loop.Tick(1.0f / 60);
+        }
+    }
+    Platform::Pixels Save(const std::string& name) {
+        Platform::Pixels pixels = Frame();
+        std::string error;
+        EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
+        return pixels;
+    }
+    // Distinct colours in a box: a blank or flat area has one or two.
+    static size_t Colours(const Platform::Pixels& p, ScreenBox b) {
+        std::set<uint32_t> seen;
+        for (int y = std::max(b.top, 0); y < std::min(b.bottom, p.height); y += 3) {
+            for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); x += 3) {
+                seen.insert(p.At(x, y) & 0xF0F0F0);
+            }
+        }
+        return seen.size();
+    }
+    static bool Inside(ScreenBox inner, ScreenBox outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    }
+
+    std::unique_ptr<Platform::TextureLoader> textures;
+    UI::Skin skin;
+    FakeHttpClient http;
+    Server::ServerRequests requests{http, Server::ServerRequests::DefaultSettings("http://127.0.0.1:9/novels")};
+    MemoryKeyValueStore store;
+    FakeDeviceInfo device;
+    User::UserStorage user{{requests, store, device, nullptr, nullptr, nullptr, nullptr, nullptr}};
+    std::unique_ptr<Lang::Local> local;
+    Menu::UI::NovelList novels{requests, requests, nullptr};
+    Menu::UI::NovelsMenuOptions options;
+    Engine::SceneObject* canvas = nullptr;
+    std::filesystem::path dir;
+};
+
+TEST_F(MenuScreens, MenuShowsTheBannerAndEveryGroupOnScreen) {
+    Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(*canvas, options);
+    menu.Show({}, {});
+    Run(3);
+    const Platform::Pixels p = Save("menu.png");
+    const ScreenBox screen{0, 0, SCREEN_W, SCREEN_H};
+    const ScreenBox banner = BoxOf(menu.last->sceneObject().rectTransform());
+    EXPECT_TRUE(Inside(banner, screen));
+    EXPECT_GT(Colours(p, BoxOf(menu.last->image->rectTransform())), 20u) << "the header picture shows";
+    EXPECT_EQ(menu.last->title->text(), "The Harbor Light");
+    EXPECT_EQ(menu.last->continueText->text(), "Continue");
+    ASSERT_EQ(menu.groups().size(), 2u);
+    int previousBottom = banner.bottom;
+    for (auto* group : menu.groups()) {
+        const ScreenBox box = BoxOf(group->sceneObject().rectTransform());
+        EXPECT_TRUE(Inside(box, screen)) << group->headText->text() << " " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+        EXPECT_GE(box.top, previousBottom) << group->headText->text();
+        previousBottom = box.bottom;
+        for (auto* cover : group->covers()) {
+            EXPECT_GT(Colours(p, BoxOf(cover->image->rectTransform())), 20u) << cover->key;
+        }
+    }
+    EXPECT_EQ(menu.groups()[0]->headText->text(), "Mystery");
+    EXPECT_EQ(menu.groups()[1]->headText->text(), "Adventure");
+}
+
+TEST_F(MenuScreens, NovelWindowShowsItsPictureTextsAndButtons) {
+    Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(*canvas, options);
+    menu.Show({}, {});
+    Run(2);
+    menu.OnNovelSelect("harbor-light");
+    Run(40);
+    Menu::UI::NovelWindow& window = *menu.novelWindow;
+    Platform::Pixels p = Save("novel.png");
+    EXPECT_GT(Colours(p, BoxOf(window.coverImage->rectTransform())), 20u);
+    EXPECT_EQ(window.chapterText->text(), "Chapter 2");
+    EXPECT_EQ(window.continueText->text(), "Continue");
+    EXPECT_TRUE(window.continueKey->activeSelf());
+    const ScreenBox button = BoxOf(window.continueBtn->sceneObject().rectTransform());
+    const Rgb normal = Rgb::Of(p.At(button.left + 12, (button.top + button.bottom) / 2));
+
+    // Held down, the button looks pressed.
+    Engine::Vec3 corners[4];
+    window.continueBtn->sceneObject().rectTransform().GetWorldCorners(corners);
+    const Engine::Vec2 at{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    pointers.PointerDown(1, at);
+    p = Save("novel-pressed.png");
+    const Rgb pressed = Rgb::Of(p.At(button.left + 12, (button.top + button.bottom) / 2));
+    EXPECT_GT(normal.DistanceTo(pressed), 10);
+    pointers.PointerCancel(1);
+
+    window.OnRestartVars();
+    Run(30);
+    p = Save("novel-restart.png");
+    const ScreenBox reset = BoxOf(window.restartFullBtn->sceneObject().rectTransform());
+    EXPECT_GT(Colours(p, reset), 3u);
+}
+
+}  // namespace
+}  // namespace folio::testing
