@@ -7,6 +7,7 @@
 #include "engine/scene_object.h"
 #include "ui/animated_object.h"
 #include "ui/button_look.h"
+#include "ui/paid_button.h"
 
 namespace folio::UI::Build {
 
@@ -103,6 +104,28 @@ ButtonParts Button(Engine::SceneObject& object, const Skin& skin, std::string_vi
     parts.label->SetWrapping(false);
     parts.label->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_BUTTON);
     return parts;
+}
+
+PaidTextButton& PaidButton(Engine::SceneObject& object, const Skin& skin, std::string_view text) {
+    Engine::Image& image = SlicedPanel(object, skin, SkinSprites::BUTTON, Theme::BUTTON);
+    image.raycastTarget = true;
+    auto& button = object.AddComponent<PaidTextButton>();
+    auto& look = object.AddComponent<ButtonLook>();
+    look.image = &image;
+    look.control = &button;
+    look.pressedSprite = skin.Get(SkinSprites::BUTTON_PRESSED);
+    look.disabledSprite = skin.Get(SkinSprites::BUTTON_DISABLED);
+    button.targetImage = &image;
+    button.normalSprite = skin.Get(SkinSprites::BUTTON);
+    button.paidSprite = skin.Get(SkinSprites::BUTTON_PAID);
+    button.format = "{0}  <sprite=" + std::to_string(SYMBOL_GEM) + "> {1}";
+    Engine::Label& label = Write(Stretch(object, "Text", {Theme::SPACING, Theme::SPACING, 4, 8}), text,
+                                 Theme::FONT_BUTTON, Engine::TextAnchor::MiddleCenter, Theme::TEXT_ON_BUTTON);
+    label.SetWrapping(false);
+    label.SetRichText(true);
+    label.SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_BUTTON);
+    button.text = &label;
+    return button;
 }
 
 ButtonParts IconButton(Engine::SceneObject& object, const Skin& skin, std::string_view sprite, Color plain) {

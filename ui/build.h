@@ -24,6 +24,10 @@ namespace folio::Animation {
 class AnimatedObject;
 }
 
+namespace folio::UI {
+class PaidTextButton;
+}
+
 namespace folio::UI::Build {
 
 using Engine::Color;
@@ -60,6 +64,9 @@ struct ButtonParts {
 // cannot be used.
 ButtonParts Button(Engine::SceneObject& object, const Skin& skin, std::string_view text,
                    std::string_view sprite = SkinSprites::BUTTON, Color plain = Theme::BUTTON);
+// A sliced button whose picture turns to the paid one while it has a price; its label shows
+// the caption and, for a price, a gem and the price.
+PaidTextButton& PaidButton(Engine::SceneObject& object, const Skin& skin, std::string_view text);
 // A button showing only a picture (close, back).
 ButtonParts IconButton(Engine::SceneObject& object, const Skin& skin, std::string_view sprite, Color plain = Theme::ICON);
 

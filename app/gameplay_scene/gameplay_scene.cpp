@@ -2,6 +2,7 @@
 
 #include "app/gameplay_scene/overlay_windows.h"
 #include "app/gameplay_scene/reader_windows.h"
+#include "app/gameplay_scene/selector_builder.h"
 #include "engine/canvas.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -13,6 +14,7 @@
 #include "reader_ui/overlay/reading_history.h"
 #include "reader_ui/prompt_ui.h"
 #include "reader_ui/reader_ui.h"
+#include "reader_ui/selector_window.h"
 #include "reader_ui/text_window.h"
 #include "story/controller/reader_handler.h"
 #include "ui/build.h"
@@ -56,6 +58,8 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.mainView->fieldWindow = parts.fieldWindow;
     parts.mainView->prompt = parts.prompt;
     const OverlayParts overlay = BuildOverlay(*parts.overlay, skin);
+    parts.selectorWindow = &BuildSelectorWindow(mainViewObject, skin, nullptr);
+    parts.mainView->selectorWindow = parts.selectorWindow;
     parts.dialogueWindow = &UI::BuildDialogueWindow(*parts.overlay, skin);
     parts.versionDialog = std::make_unique<DialogMessage>(*parts.dialogueWindow);
 

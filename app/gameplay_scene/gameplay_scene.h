@@ -37,6 +37,7 @@ class ReadingHistory;
 class MainView;
 class PromptUI;
 class ReaderUI;
+class SelectorWindow;
 class TextWindow;
 }  // namespace UI
 }  // namespace folio::Reader
@@ -88,6 +89,7 @@ public:
     Reader::UI::TextWindow* textWindow = nullptr;
     Reader::UI::InputWindow* fieldWindow = nullptr;
     Reader::UI::PromptUI* prompt = nullptr;
+    Reader::UI::SelectorWindow* selectorWindow = nullptr;
     UI::DialogueWindow* dialogueWindow = nullptr;
     Reader::ReaderHandler* handler = nullptr;
     std::unique_ptr<DialogMessage> versionDialog;

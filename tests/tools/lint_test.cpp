@@ -63,6 +63,7 @@ TEST(Lint, SelectorsTheReaderWouldRefuse) {
     EXPECT_EQ(Lint(table), (std::vector<std::string>{
                                "3: [Table Error] Use common and special types separately",
                                "4: [Table Error] Selector variant has no image",
+                               "4: [Table Error] Special type tab not found",
                                "5: Selector has no variants",
                            }));
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/log.h"
+#include "reader_ui/selector_tabs.h"
 #include "tools/lint/asset_lint.h"
 #include "story/collection_cache.h"
 #include "story/expressions/action_expression_parser.h"
@@ -39,6 +40,8 @@ void CheckSelector(const Reader::Page& page, std::vector<LintFinding>& findings)
         const bool common = variant.type == Narrative::VARIANT_COMMON;
         if (previousCommon && *previousCommon != common) {
             findings.push_back({variant.line, "[Table Error] Use common and special types separately"});
+        } else if (!common && Reader::UI::FindSelectorTab(variant.type) == nullptr) {
+            findings.push_back({variant.line, "[Table Error] Special type tab not found"});
         }
         previousCommon = common;
     }

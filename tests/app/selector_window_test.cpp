@@ -1,0 +1,342 @@
+// The selector window as the reader scene builds it, under the real coordinator, main view and
+// reader, its pictures built by the character loader from an in-memory catalog; the use
+// requests are answered by the test as the chapter controller would.
+#include "reader_ui/selector_window.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/gameplay_scene/selector_builder.h"
+#include "engine/animator.h"
+#include "engine/button.h"
+#include "engine/label.h"
+#include "engine/toggle.h"
+#include "reader_ui/main_view.h"
+#include "reader_ui/reader_ui.h"
+#include "reader_ui/selector_variant.h"
+#include "tests/reader_ui/figure_scene.h"
+#include "app/gameplay_scene/reader_windows.h"
+#include "engine/canvas.h"
+#include "reader_ui/text_window.h"
+#include "tests/platform/storage/memory_key_value_store.h"
+#include "tests/support/fake_text_layout.h"
+#include "user/settings.h"
+#include "tests/story/table_builder.h"
+#include "tests/support/log_capture.h"
+#include "ui/dialogue_window.h"
+#include "ui/paid_button.h"
+#include "ui/skin.h"
+
+namespace folio::testing {
+namespace {
+
+using Reader::UI::SelectorWindow;
+using Result = folio::UI::DialogueWindow::Result;
+using Reader::UseVariantResult;
+
+std::string Wardrobe() {
+    return Table({Row({{ID, "1"}, {TYPE, "S"}}),
+                  Row({{TYPE, "VHAIR"}, {THEN, "hair = tied"}, {IMAGE, "hair_tied"}, {TITLE, "Tied"}}),
+                  Row({{TYPE, "VHAIR"}, {THEN, "hair = loose"}, {IMAGE, "hair_loose"}, {TITLE, "Loose"}}),
+                  Row({{TYPE, "VHAIR"}, {THEN, "hair = short"}, {TITLE, "Short"}}),
+                  Row({{TYPE, "VCOAT"}, {THEN, "coat = oilskin"}, {IMAGE, "coat_oilskin"}, {TITLE, "Oilskin"}}),
+                  Row({{TYPE, "VCOAT"}, {THEN, "coat = wool"}, {PRICE, "wool"}, {IMAGE, "coat_wool"},
+                       {TITLE, "Wool"}}),
+                  Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "Dressed"}})});
+}
+
+std::string Lamps() {
+    return Table({Row({{ID, "1"}, {TYPE, "S"}}),
+                  Row({{TYPE, "V"}, {THEN, "lamp = red"}, {IMAGE, "lamp_red"}, {TITLE, "Red"}}),
+                  Row({{TYPE, "V"}, {THEN, "lamp = gold"}, {PRICE, "gold"}, {IMAGE, "lamp_gold"}, {TITLE, "Gold"}}),
+                  Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "Lit"}})});
+}
+
+class SelectorTest : public ::testing::Test, public FigureScene {
+protected:
+    static constexpr float FRAME = 1.0f / 60.0f;
+
+    SelectorTest() {
+        for (const char* key : {"hair_tied", "hair_loose", "coat_oilskin", "coat_wool", "lamp_red", "lamp_gold"}) {
+            catalog.Add(std::string("harbor/options/") + key, std::string(R"({"name": ")") + key + R"("})");
+        }
+        Ready();
+        world.SetTextLayout(&layout);
+        root.AddComponent<Engine::CanvasScaler>();
+        root.AddComponent<Engine::Canvas>().SetScreen({1080, 1920});
+        Engine::SceneObject& uiObject = root.CreateChild("ReaderUI");
+        ui = &uiObject.AddComponent<Reader::UI::ReaderUI>();
+        ui->reader = &reader;
+        Engine::SceneObject& viewObject = root.CreateChild("MainView");
+        viewObject.rectTransform().SetAnchors({0, 0}, {1, 1});
+        text = &App::BuildTextWindow(viewObject, skin);
+        window = &App::BuildSelectorWindow(viewObject, skin, &loader);
+        view = &viewObject.AddComponent<Reader::UI::MainView>();
+        view->textWindow = text;
+        view->selectorWindow = window;
+        ui->behaviours = {view};
+        settings.SetTextSpeed(0);
+    }
+    // The scene goes before the reader it listens to.
+    ~SelectorTest() override {
+        root.Destroy();
+        world.FlushDestroyed();
+    }
+
+    template <class Done>
+    bool RunUntil(Done done, float limitSeconds = 30) {
+        for (float t = 0; t < limitSeconds; t += FRAME) {
+            if (done()) {
+                return true;
+            }
+            loop.Tick(FRAME);
+        }
+        return done();
+    }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += FRAME) {
+            loop.Tick(FRAME);
+        }
+    }
+
+    void Start(const std::string& csv) {
+        ui->Init(std::nullopt, saved, [this](int32_t key, Reader::UI::ReaderUI::OnUseVariantResult done) {
+            requests.push_back(key);
+            UseVariantResult result = UseVariantResult::Success;
+            if (!answers.empty()) {
+                result = answers.front();
+                answers.pop_front();
+            }
+            done(result);
+        });
+        reader.Init(csv, Json::object(), {{"wool", 4}, {"gold", 3}}, 0);
+        ui->Show();
+    }
+    // Frames until the window takes the player's input again.
+    void Settle() {
+        ASSERT_TRUE(RunUntil([this] { return window->isBrowsable() && !AnyVariantSliding(); }));
+    }
+    bool AnyVariantSliding() const {
+        for (const auto& type : window->types()) {
+            for (const auto& image : *window->VariantsOf(type)) {
+                if (image.instance != nullptr && image.instance->rootAO->isPlaying()) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    std::string Shown() const {
+        const auto* image = window->current();
+        return image != nullptr ? *window->variantTab() + ":" + image->title : "";
+    }
+    std::string Button() const { return window->selectBtn->text->text(); }
+    void Select() {
+        window->selectBtn->OnPointerClick({});
+        Settle();
+    }
+    void Confirm(Result result) {
+        ASSERT_TRUE(RunUntil([this] { return window->confirmWindow->isActive(); }));
+        result == Result::Yes ? window->confirmWindow->OnYes() : window->confirmWindow->OnNo();
+    }
+    int32_t PageId() const { return reader.currentPage() != nullptr ? reader.currentPage()->id : -1; }
+
+    FakeTextLayout layout;
+    MemoryKeyValueStore store;
+    User::Settings settings{store, nullptr, nullptr};
+    folio::UI::Skin skin;
+    Reader::UI::SavedVariants saved;
+    std::vector<int32_t> requests;
+    std::deque<UseVariantResult> answers;
+    Reader::UI::ReaderUI* ui = nullptr;
+    Reader::UI::MainView* view = nullptr;
+    Reader::UI::TextWindow* text = nullptr;
+    SelectorWindow* window = nullptr;
+};
+
+TEST_F(SelectorTest, WardrobeOpensOnTheFirstTabBrowsesAndWraps) {
+    Start(Wardrobe());
+    Settle();
+    EXPECT_EQ(window->types(), (std::vector<std::string>{"VHAIR", "VCOAT"}));
+    EXPECT_TRUE(window->tabsAnchor->sceneObject().activeSelf());
+    EXPECT_EQ(Shown(), "VHAIR:Tied");
+    EXPECT_EQ(window->caption->text(), "Tied");
+    EXPECT_EQ(window->anchorAnimator->GetInteger("ShowType"), 1);
+    EXPECT_TRUE(window->tabs[0].toggle->isOn());
+    EXPECT_FALSE(window->tabs[0].toggle->interactable);
+    // The tab's pictures are built; the one without an image has none and is still offered.
+    const auto& hair = *window->VariantsOf("VHAIR");
+    ASSERT_NE(hair[0].instance->imageInstance(), nullptr);
+    EXPECT_EQ(hair[0].instance->imageInstance()->name(), "hair_tied");
+    EXPECT_EQ(hair[2].instance->imageInstance(), nullptr);
+
+    window->LookLeft();
+    EXPECT_EQ(Shown(), "VHAIR:Short");  // left from the first shows the last
+    EXPECT_EQ(window->caption->text(), "Short");
+    Settle();
+    window->LookRight();
+    EXPECT_EQ(Shown(), "VHAIR:Tied");  // right from the last shows the first
+    Settle();
+    window->rightBtn->OnPointerClick({});
+    EXPECT_EQ(Shown(), "VHAIR:Loose");
+    Settle();
+    EXPECT_FALSE(hair[0].instance->sceneObject().activeSelf());  // slid out, then switched off
+    EXPECT_EQ(Button(), "Select");
+}
+
+TEST_F(SelectorTest, PicksGoTabByTabThenTogetherAndYesEndsThePage) {
+    Start(Wardrobe());
+    Settle();
+    window->LookRight();
+    Settle();
+    Select();  // Loose
+    EXPECT_EQ(Shown(), "VCOAT:Oilskin");
+    EXPECT_EQ(window->anchorAnimator->GetInteger("ShowType"), 2);
+    EXPECT_EQ(window->VariantsOf("VCOAT")->at(0).instance->imageInstance()->name(), "coat_oilskin");
+    window->LookRight();
+    Settle();
+    EXPECT_EQ(Button(), "Take  <sprite=1> 4");  // priced and not bought
+    answers = {UseVariantResult::Success | UseVariantResult::Paid};
+    Select();
+    EXPECT_TRUE(window->VariantsOf("VCOAT")->at(1).isBought);
+    // Every tab has a pick: one use request per tab in the order the types came, then the
+    // question.
+    EXPECT_EQ(requests, (std::vector<int32_t>{1, 4, 1, 4}));
+    ASSERT_TRUE(RunUntil([this] { return window->confirmWindow->isActive(); }));
+    EXPECT_EQ(window->confirmWindow->text->text(), "Are you satisfied with your appearance?");
+    EXPECT_FALSE(window->selectBtn->sceneObject().activeSelf());
+
+    Confirm(Result::No);  // the picks stay; the player may look again
+    ASSERT_TRUE(RunUntil([this] { return window->selectBtn->sceneObject().activeSelf(); }));
+    EXPECT_EQ(window->selected().at("VHAIR"), 1);
+    EXPECT_EQ(window->selected().at("VCOAT"), 1);
+    EXPECT_EQ(Button(), "Select");  // bought now
+    EXPECT_EQ(PageId(), 1);
+
+    window->tabs[0].toggle->OnPointerClick({});
+    Settle();
+    EXPECT_EQ(Shown(), "VHAIR:Loose");  // a tab opens on its pick
+    window->LookRight();
+    Settle();
+    Select();  // Short (no picture) may be picked; every tab has a pick, so all go together
+    EXPECT_EQ(requests, (std::vector<int32_t>{1, 4, 1, 4, 2, 2, 4}));
+    Confirm(Result::Yes);
+    ASSERT_TRUE(RunUntil([this] { return PageId() == 2 && text->isActive(); }));
+    EXPECT_EQ(reader.GetParam<std::string>("hair", ""), "short");
+    EXPECT_EQ(reader.GetParam<std::string>("coat", ""), "wool");
+    EXPECT_FALSE(window->isActive());
+    EXPECT_TRUE(window->types().empty());
+    EXPECT_TRUE(catalog.live.empty());  // every picture went back
+    EXPECT_EQ(window->variantsAnchor->childCount(), 0u);
+}
+
+TEST_F(SelectorTest, OpeningTheSecondTabFirstStillAsksForTheFirst) {
+    Start(Wardrobe());
+    Settle();
+    window->tabs[1].toggle->OnPointerClick({});
+    Settle();
+    EXPECT_EQ(Shown(), "VCOAT:Oilskin");
+    Select();
+    // Back to the unpicked tab instead of accepting its first picture unseen.
+    EXPECT_EQ(Shown(), "VHAIR:Tied");
+    EXPECT_EQ(requests, (std::vector<int32_t>{3}));
+    EXPECT_FALSE(window->confirmWindow->isActive());
+    Select();
+    EXPECT_EQ(requests, (std::vector<int32_t>{3, 0, 0, 3}));
+    Confirm(Result::Yes);
+    ASSERT_TRUE(RunUntil([this] { return PageId() == 2; }));
+}
+
+TEST_F(SelectorTest, LampsHaveNoTabsAndOnePickAsksAtOnce) {
+    Start(Lamps());
+    Settle();
+    EXPECT_FALSE(window->tabsAnchor->sceneObject().activeSelf());
+    EXPECT_EQ(Shown(), "V:Red");
+    EXPECT_EQ(window->anchorAnimator->GetInteger("ShowType"), 0);
+    window->LookRight();
+    Settle();
+    answers = {UseVariantResult::NotPaid};
+    Select();  // not enough gems: unpicked, usable again
+    EXPECT_EQ(Shown(), "V:Gold");
+    EXPECT_TRUE(window->isInteractable());
+    EXPECT_FALSE(window->confirmWindow->isActive());
+    answers = {UseVariantResult::None};
+    Select();  // the purchase failed
+    EXPECT_TRUE(window->isInteractable());
+    EXPECT_FALSE(window->confirmWindow->isActive());
+    window->LookLeft();
+    Settle();
+    answers = {UseVariantResult::Success, UseVariantResult::None};
+    Select();  // the combined accept fails: no question, the window stays
+    EXPECT_EQ(requests, (std::vector<int32_t>{1, 1, 0, 0}));
+    EXPECT_FALSE(window->confirmWindow->isActive());
+    EXPECT_TRUE(window->isInteractable());
+    Select();
+    Confirm(Result::Yes);
+    ASSERT_TRUE(RunUntil([this] { return PageId() == 2; }));
+    EXPECT_EQ(reader.GetParam<std::string>("lamp", ""), "red");
+}
+
+TEST_F(SelectorTest, APaidPickWaitsForItsGemToLand) {
+    std::function<void()> land;
+    const Engine::RectTransform* target = nullptr;
+    window->findResourcesPanel = [&] {
+        return [&](const Engine::RectTransform& to, float time, std::function<void()> onFlyEnd) {
+            EXPECT_FLOAT_EQ(time, 0.25f);
+            target = &to;
+            land = std::move(onFlyEnd);
+        };
+    };
+    Start(Lamps());
+    Settle();
+    window->LookRight();
+    Settle();
+    answers = {UseVariantResult::Success | UseVariantResult::Paid};
+    window->selectBtn->OnPointerClick({});
+    ASSERT_TRUE(land);
+    EXPECT_EQ(target, &window->selectBtn->rectTransform());
+    EXPECT_EQ(Button(), "Select");
+    EXPECT_FALSE(window->isInteractable());
+    Run(1);
+    EXPECT_FALSE(window->confirmWindow->isActive());
+    land();
+    Confirm(Result::Yes);
+    ASSERT_TRUE(RunUntil([this] { return PageId() == 2; }));
+    EXPECT_EQ(reader.GetParam<std::string>("lamp", ""), "gold");
+}
+
+TEST_F(SelectorTest, RefusedTablesStopThePageAndLeaveNothing) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> variants;  // type, image
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{"V", "lamp_red"}, {"VHAIR", "hair_tied"}}, "[Table Error] Use common and special types separately"},
+        {{{"VHAIR", "hair_tied"}, {"V", "lamp_red"}}, "[Table Error] Use common and special types separately"},
+        {{{"VHAIR", "hair_tied"}, {"VBOOTS", "boots"}}, "[Table Error] Special type tab not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string csv = Row({{ID, "1"}, {TYPE, "S"}});
+        for (const auto& [type, image] : c.variants) {
+            csv += "\n" + Row({{TYPE, type}, {IMAGE, image}, {TITLE, image}});
+        }
+        LogCapture errors;
+        std::string raised;
+        ui->onReadError.Add([&raised](const std::string& message) { raised = message; });
+        Start(Table({csv}));
+        Run(1);
+        EXPECT_EQ(raised, c.error);
+        EXPECT_FALSE(window->isActive());
+        EXPECT_EQ(window->variantsAnchor->childCount(), 0u);
+        ui->onReadError.Clear();
+        ui->Hide(true);
+        Run(1);
+    }
+}
+
+}  // namespace
+}  // namespace folio::testing
