@@ -11,11 +11,14 @@
 #include "engine/object_template.h"
 #include "engine/scene_object.h"
 #include "engine/toggle.h"
+#include "ui/animated_object.h"
 #include "reader_ui/resource_instantiate_provider.h"
 #include "reader_ui/selector_tabs.h"
 #include "reader_ui/selector_variant.h"
 #include "story/narrative.h"
 #include "story/table_error.h"
+#include "ui/resource_counters.h"
+#include "user/resource.h"
 #include "ui/paid_button.h"
 #include "user/local.h"
 
@@ -196,7 +199,7 @@ const SelectorWindow::ImageVariant* SelectorWindow::current() const {
 
 void SelectorWindow::Show(AcceptVariantCallback onAccept) {
     onAccept_ = std::move(onAccept);
-    resourcesPanel_ = findResourcesPanel ? findResourcesPanel() : GemFlight();
+    resourcesPanel_ = findResourcesPanel ? findResourcesPanel() : nullptr;
     std::string starting(COMMON_TYPE);
     bool found = false;
     for (auto& tab : tabs) {
@@ -263,7 +266,28 @@ Engine::Routine SelectorWindow::LoadTab(std::string key, bool showFromLeft) {
     }
     SetTabsBlocked(false);
     ShowNext(key, selected_[key], showFromLeft);
-    onWaiting.Invoke();
+    // The wait goes up once the picture is in place.
+    co_await Settled();
+    PostWait();
+}
+
+Engine::Routine SelectorWindow::Settled() const {
+    auto moving = [this] {
+        const ImageVariant* shown = current();
+        return (windowAO != nullptr && windowAO->isPlaying()) ||
+               (shown != nullptr && shown->instance != nullptr && shown->instance->rootAO != nullptr &&
+                shown->instance->rootAO->isPlaying()) ||
+               (confirmWindow != nullptr && confirmWindow->windowAO != nullptr &&
+                confirmWindow->windowAO->isPlaying());
+    };
+    while (moving()) {
+        co_await Engine::NextFrame();
+    }
+}
+
+Engine::Routine SelectorWindow::PostWhenSettled() {
+    co_await Settled();
+    PostWait();
 }
 
 void SelectorWindow::ShowNext(const std::string& tab, int32_t index, bool fromLeft) {
@@ -293,7 +317,6 @@ void SelectorWindow::LookLeft() {
     }
     const auto n = static_cast<int32_t>(variants_[*variantTab_].size());
     ShowNext(*variantTab_, (variantIndex_ + n - 1) % n, true);
-    onWaiting.Invoke();
 }
 
 void SelectorWindow::LookRight() {
@@ -302,7 +325,6 @@ void SelectorWindow::LookRight() {
     }
     const auto n = static_cast<int32_t>(variants_[*variantTab_].size());
     ShowNext(*variantTab_, (variantIndex_ + n + 1) % n, false);
-    onWaiting.Invoke();
 }
 
 void SelectorWindow::UpdateButton(const std::string& tab, int32_t index) {
@@ -335,7 +357,7 @@ void SelectorWindow::OnSelect() {
 void SelectorWindow::OnAcceptResult(UseVariantResult result) {
     SetInteractable(true);
     if (!HasFlag(result, UseVariantResult::Success) || !variantTab_) {
-        onWaiting.Invoke();
+        PostWait();
         return;
     }
     selected_[*variantTab_] = variantIndex_;
@@ -346,13 +368,13 @@ void SelectorWindow::OnAcceptResult(UseVariantResult result) {
     }
     variants_[*variantTab_][static_cast<size_t>(variantIndex_)].isBought = true;
     UpdateButton(*variantTab_, variantIndex_);
-    if (!resourcesPanel_ || selectBtn == nullptr) {
+    if (resourcesPanel_ == nullptr || selectBtn == nullptr) {
         NextTab();  // no panel, no flight
         return;
     }
     SetInteractable(false);
     std::weak_ptr<const void> alive = LivenessToken();
-    resourcesPanel_(selectBtn->rectTransform(), GEM_FLY_TIME, [this, alive] {
+    resourcesPanel_->gemsIcon().CreateFlyParticle(selectBtn->rectTransform(), true, GEM_FLY_TIME, [this, alive] {
         if (!alive.expired()) {
             SetInteractable(true);
             NextTab();
@@ -376,7 +398,7 @@ void SelectorWindow::NextTab() {
     for (const auto& type : types_) {
         if (!IsPicked(type)) {
             // A type the tab strip does not show (common variants) waits for its own pick.
-            onWaiting.Invoke();
+            PostWait();
             return;
         }
     }
@@ -410,7 +432,7 @@ void SelectorWindow::OnAccept() {
 void SelectorWindow::OnAllAccepted(bool success) {
     SetInteractable(true);
     if (!success) {
-        onWaiting.Invoke();
+        PostWait();
         return;
     }
     if (selectBtn != nullptr) {
@@ -427,7 +449,7 @@ void SelectorWindow::OnAllAccepted(bool success) {
                                 OnConfirm(result);
                             }
                         });
-    onWaiting.Invoke();
+    StartRoutine(PostWhenSettled());
 }
 
 void SelectorWindow::OnConfirm(folio::UI::DialogueWindow::Result result) {
@@ -442,7 +464,7 @@ void SelectorWindow::OnConfirm(folio::UI::DialogueWindow::Result result) {
     if (variantTab_) {
         UpdateButton(*variantTab_, variantIndex_);
     }
-    onWaiting.Invoke();
+    PostWait();
 }
 
 void SelectorWindow::Clear() {
@@ -467,6 +489,52 @@ void SelectorWindow::Clear() {
     picked_.clear();
     variantTab_.reset();
     variantIndex_ = -1;
+}
+
+folio::UI::PlayerWait SelectorWindow::CurrentWait() const {
+    folio::UI::PlayerWait wait;
+    wait.type = std::string(Narrative::PAGE_SELECTOR);
+    if (readerUI_ != nullptr && readerUI_->reader != nullptr && readerUI_->reader->currentPage() != nullptr) {
+        wait.page = readerUI_->reader->currentPage()->id;
+    }
+    if (confirmWindow != nullptr && confirmWindow->isActive()) {
+        wait.kind = folio::UI::PlayerWait::TAP;
+        wait.text = confirmWindow->text != nullptr ? confirmWindow->text->text() : std::string();
+        if (confirmWindow->yesBtn != nullptr) {
+            wait.controls.push_back(&confirmWindow->yesBtn->rectTransform());
+        }
+        return wait;
+    }
+    wait.kind = folio::UI::PlayerWait::CHOOSE;
+    const ImageVariant* shown = current();
+    if (shown == nullptr || selectBtn == nullptr || rightBtn == nullptr) {
+        return wait;
+    }
+    wait.text = shown->title;
+    wait.controls = {&selectBtn->rectTransform(), &rightBtn->rectTransform()};
+    User::IUserResource* gems = findGems ? findGems() : nullptr;
+    const auto& list = variants_.at(*variantTab_);
+    const auto n = static_cast<int32_t>(list.size());
+    for (int32_t step = 0; step < n; ++step) {
+        const ImageVariant& image = list[static_cast<size_t>((variantIndex_ + step) % n)];
+        folio::UI::WaitOption option;
+        option.control = step == 0 ? &selectBtn->rectTransform() : &rightBtn->rectTransform();
+        option.index = image.key;
+        if (*variantTab_ != COMMON_TYPE) {
+            option.tab = *variantTab_;
+        }
+        option.price = image.price;
+        option.paid = image.price > 0 && !image.isBought;
+        option.affordable = !option.paid || gems == nullptr || gems->count() >= image.price;
+        wait.options.push_back(std::move(option));
+    }
+    return wait;
+}
+
+void SelectorWindow::PostWait() {
+    if (readerUI_ != nullptr && isActive()) {
+        readerUI_->PostWait(CurrentWait());
+    }
 }
 
 void SelectorWindow::OnHide() {

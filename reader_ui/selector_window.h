@@ -13,6 +13,7 @@
 
 #include "reader_ui/reader_ui.h"
 #include "ui/dialogue_window.h"
+#include "ui/player_waits.h"
 #include "ui/window_base.h"
 
 namespace folio::Engine {
@@ -25,7 +26,11 @@ class SceneObject;
 class Toggle;
 }  // namespace folio::Engine
 namespace folio::UI {
+class IResourcesPanel;
 class PaidTextButton;
+}  // namespace folio::UI
+namespace folio::User {
+class IUserResource;
 }
 
 namespace folio::Reader::UI {
@@ -84,10 +89,6 @@ public:
         void Step();
     };
 
-    // Flies one gem from the gems counter to a control; null when there is no counter.
-    using GemFlight = std::function<void(const Engine::RectTransform& target, float flyTime,
-                                         std::function<void()> onFlyEnd)>;
-
     // Set in the scene.
     IResourceInstantiateProvider* resources = nullptr;
     folio::UI::DialogueWindow* confirmWindow = nullptr;
@@ -101,8 +102,10 @@ public:
     Engine::SceneObject* variantsAnchor = nullptr;
     // Shows the title of the picture on screen (a variant without a picture shows only it).
     Engine::Label* caption = nullptr;
-    // Looked up at Show: the resource panel's gem flight, when there is a panel.
-    std::function<GemFlight()> findResourcesPanel;
+    // The scene's gems and keys panel, looked up at every Show; none: no gem flies.
+    std::function<folio::UI::IResourcesPanel*()> findResourcesPanel;
+    // The player's gems, to tell which pictures the player can pay for; none: all of them.
+    std::function<User::IUserResource*()> findGems;
 
     // Connects the buttons and tabs (the builder calls it once the fields are set).
     void Connect();
@@ -131,9 +134,10 @@ public:
     const ImageVariant* current() const;
     // The tab strip and the select button take input (no tab is loading).
     bool isBrowsable() const { return isInteractable() && !loadingTab_; }
-    // Fires when the window waits for the player: browsing (a tab loaded or a select answered)
-    // or the confirmation.
-    folio::Event<> onWaiting;
+    // What the window waits for, as posted through the coordinator: while browsing, the
+    // pictures of the open tab starting with the one on screen (controls[0] picks it,
+    // controls[1] shows the next); during the confirmation a tap on "Yes".
+    folio::UI::PlayerWait CurrentWait() const;
 
 private:
     void Clear();
@@ -145,6 +149,11 @@ private:
     void OnAccept();
     void OnAllAccepted(bool success);
     void SetTabsBlocked(bool blocked);
+    // Posts CurrentWait() (a tab opened, a pick was refused, the question is up).
+    void PostWait();
+    // Ends once the window, the picture on screen and the question have stopped moving.
+    Engine::Routine Settled() const;
+    Engine::Routine PostWhenSettled();
     TypeIcon* FindTab(std::string_view type);
     int32_t TabPosition(const std::optional<std::string>& type) const;
 
@@ -155,7 +164,7 @@ private:
     std::map<std::string, bool, std::less<>> picked_;
     std::optional<std::string> variantTab_;
     int32_t variantIndex_ = -1;
-    GemFlight resourcesPanel_;
+    folio::UI::IResourcesPanel* resourcesPanel_ = nullptr;
     ReaderUI* readerUI_ = nullptr;
     bool loadingTab_ = false;
     bool connected_ = false;

@@ -27,12 +27,12 @@ void AutoplayOutput::Page(const std::string& novel, int32_t chapter, int32_t id,
     Write(line);
 }
 
-void AutoplayOutput::Choose(int32_t page, std::optional<int32_t> tab, int32_t index, int32_t price,
+void AutoplayOutput::Choose(int32_t page, const std::optional<std::string>& tab, int32_t index, int32_t price,
                             bool paid) {
     Json line = Json::object();
     line["event"] = "choose";
     line["page"] = page;
-    line["tab"] = tab ? Json(*tab) : Json(nullptr);
+    line["tab"] = OrNull(tab);
     line["index"] = index;
     line["price"] = price;
     line["paid"] = paid;

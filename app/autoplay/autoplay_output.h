@@ -17,7 +17,8 @@ public:
     void Page(const std::string& novel, int32_t chapter, int32_t id, const std::string& type,
               const std::string& view, const std::string& text,
               const std::optional<std::string>& screenshot);
-    void Choose(int32_t page, std::optional<int32_t> tab, int32_t index, int32_t price, bool paid);
+    // `tab`: the selector's tab; none for answers.
+    void Choose(int32_t page, const std::optional<std::string>& tab, int32_t index, int32_t price, bool paid);
     void Type(int32_t page, const std::string& value);
     void End(int32_t chapters, const std::string& reason);
     void Error(const std::string& type, const std::string& message,

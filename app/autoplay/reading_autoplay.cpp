@@ -1,11 +1,13 @@
 #include "app/autoplay/reading_autoplay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/input_field.h"
 #include "engine/pointer_input.h"
 #include "engine/rect_transform.h"
 #include "reader_ui/reader_ui.h"
+#include "story/narrative.h"
 
 namespace folio::App {
 namespace {
@@ -53,20 +55,51 @@ void ReadingAutoplay::Update(float dt) {
             output_->Page(options_.novel, options_.chapter, wait->page, wait->type, wait->view,
                           wait->text, shot);
             fieldStep_ = 0;
+            selectorPresses_ = 0;
         }
         if (wait->serial == handledSerial_) {
             Act(*wait);
         }
     }
     sinceLine_ += dt;
-    if (sinceLine_ >= STUCK_SECONDS) {
-        stuck_ = true;
-        output_->Error("autoplay", "stuck on page " + std::to_string(lastPage_),
-                       options_.screenshot ? options_.screenshot("stuck") : std::nullopt);
+    if (!stuck_ && sinceLine_ >= STUCK_SECONDS) {
+        Fail("stuck on page " + std::to_string(lastPage_));
     }
 }
 
+void ReadingAutoplay::Fail(const std::string& message) {
+    stuck_ = true;
+    output_->Error("autoplay", message, options_.screenshot ? options_.screenshot("stuck") : std::nullopt);
+}
+
+void ReadingAutoplay::ActSelector(const Reader::UI::PlayerWait& wait) {
+    if (selectorPresses_ < 0 || wait.controls.size() < 2) {
+        return;
+    }
+    const auto found = std::find_if(wait.options.begin(), wait.options.end(),
+                                    [](const UI::WaitOption& option) { return option.affordable; });
+    if (found == wait.options.end()) {
+        Fail(NOTHING_AFFORDABLE + std::to_string(wait.page));
+        return;
+    }
+    // One press a frame: the options start with the picture on screen.
+    const auto target = static_cast<int>(found - wait.options.begin());
+    if (selectorPresses_ < target) {
+        Click(*wait.controls[1]);
+        ++selectorPresses_;
+        return;
+    }
+    output_->Choose(wait.page, found->tab.empty() ? std::nullopt : std::optional<std::string>(found->tab),
+                    found->index, found->price, found->paid);
+    Click(*wait.controls[0]);
+    selectorPresses_ = -1;
+}
+
 void ReadingAutoplay::Act(const Reader::UI::PlayerWait& wait) {
+    if (wait.kind == Reader::UI::PlayerWait::CHOOSE && wait.type == Reader::Narrative::PAGE_SELECTOR) {
+        ActSelector(wait);
+        return;
+    }
     if (wait.kind == Reader::UI::PlayerWait::TAP) {
         if (!wait.controls.empty()) {
             Click(*wait.controls.front());

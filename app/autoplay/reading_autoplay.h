@@ -2,7 +2,8 @@
 // The reading half of autoplay: it plays the chapter as a person would. When the page on
 // screen waits (the coordinator's posted wait), it writes the "page" line (after taking the
 // screenshot), then acts through the same pointer input a person uses: a tap at the centre of
-// the window, or a press on the field, typed text and a press on Ok. 60 s of frame time without
+// the window, or a press on the field, typed text and a press on Ok; on a selector's tab the
+// first picture it can pay for, browsed to with the right button, then selected. 60 s of frame time without
 // a new line ends the run as stuck.
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,9 @@ public:
     static constexpr float STUCK_SECONDS = 60;
     static constexpr const char* DEFAULT_ANSWER = "Reader";
 
+    // A tab offers nothing the player can pay for.
+    static constexpr const char* NOTHING_AFFORDABLE = "nothing affordable on page ";
+
     struct Options {
         std::string novel;
         int32_t chapter = 1;
@@ -46,6 +50,10 @@ public:
 
 private:
     void Act(const Reader::UI::PlayerWait& wait);
+    // A selector's tab: browses (right button) to its first affordable picture and takes it.
+    void ActSelector(const Reader::UI::PlayerWait& wait);
+    // Ends the run with an "error" line.
+    void Fail(const std::string& message);
     void Click(const Engine::RectTransform& control);
 
     Reader::UI::ReaderUI* readerUI_;
@@ -57,6 +65,8 @@ private:
     // A field answer given, not yet seen accepted.
     std::optional<std::pair<int32_t, std::string>> typing_;
     int fieldStep_ = 0;
+    // Right-button presses made for the selector's wait; -1 once its pick was pressed.
+    int selectorPresses_ = 0;
     int32_t lastPage_ = 0;
     float sinceLine_ = 0;
     int64_t linesSeen_ = 0;

@@ -58,7 +58,7 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.mainView->fieldWindow = parts.fieldWindow;
     parts.mainView->prompt = parts.prompt;
     const OverlayParts overlay = BuildOverlay(*parts.overlay, skin);
-    parts.selectorWindow = &BuildSelectorWindow(mainViewObject, skin, nullptr);
+    parts.selectorWindow = &BuildSelectorWindow(mainViewObject, *parts.overlay, skin, nullptr);
     parts.mainView->selectorWindow = parts.selectorWindow;
     parts.dialogueWindow = &UI::BuildDialogueWindow(*parts.overlay, skin);
     parts.versionDialog = std::make_unique<DialogMessage>(*parts.dialogueWindow);

@@ -108,7 +108,8 @@ Engine::Toggle& Tab(Engine::SceneObject& strip, const UI::Skin& skin, float x, s
 
 }  // namespace
 
-Reader::UI::SelectorWindow& BuildSelectorWindow(Engine::SceneObject& parent, const UI::Skin& skin,
+Reader::UI::SelectorWindow& BuildSelectorWindow(Engine::SceneObject& parent, Engine::SceneObject& dialogParent,
+                                                const UI::Skin& skin,
                                                 Reader::UI::IResourceInstantiateProvider* resources) {
     WindowParts parts = Window(parent, "SelectorWindow", skin, {CARD_WIDTH, CARD_HEIGHT});
     Engine::SceneObject& panel = *parts.panel;
@@ -153,20 +154,23 @@ Reader::UI::SelectorWindow& BuildSelectorWindow(Engine::SceneObject& parent, con
                                             {left ? 0.0f : 1.0f, 0.5f}, {left ? 0.0f : 1.0f, 0.5f},
                                             {left ? Theme::SPACING : -Theme::SPACING, 0}, {ARROW_SIZE, ARROW_SIZE});
         ButtonParts button = Button(arrow, skin, left ? "<" : ">");
+        button.label->SetRichText(false);
         (left ? window.leftBtn : window.rightBtn) = button.button;
     }
 
-    const float captionTop = frameTop + FRAME_HEIGHT + Theme::SPACING;
-    window.caption = &Write(Place(panel, "Caption", pad, captionTop, inner, CAPTION_HEIGHT), "", Theme::FONT_TITLE,
-                            TextAnchor::MiddleCenter, Theme::TEXT);
+    Engine::SceneObject& plate = Anchor(frame, "Caption", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, Theme::SPACING},
+                                        {CAPTION_WIDTH, CAPTION_HEIGHT});
+    SlicedPanel(plate, skin, Sprites::PLATE, Theme::PLATE);
+    window.caption = &Write(Stretch(plate, "Text", {Theme::SPACING, Theme::SPACING, 4, 4}), "", Theme::FONT_BODY,
+                            TextAnchor::MiddleCenter, Theme::TEXT_ON_DARK);
     window.caption->SetWrapping(false);
-    window.caption->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_TITLE);
+    window.caption->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_BODY);
 
     Engine::SceneObject& select = Anchor(panel, "Select", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, pad},
                                          {SELECT_WIDTH, Theme::BUTTON_HEIGHT});
     window.selectBtn = &PaidButton(select, skin, Lang::Local::Tr("Select"));
 
-    window.confirmWindow = &UI::BuildDialogueWindow(parent, skin);
+    window.confirmWindow = &UI::BuildDialogueWindow(dialogParent, skin);
     window.Connect();
     return window;
 }

@@ -23,11 +23,13 @@
 #include "reader_ui/text_window.h"
 #include "tests/platform/storage/memory_key_value_store.h"
 #include "tests/support/fake_text_layout.h"
+#include "user/resource.h"
 #include "user/settings.h"
 #include "tests/story/table_builder.h"
 #include "tests/support/log_capture.h"
 #include "ui/dialogue_window.h"
 #include "ui/paid_button.h"
+#include "ui/resource_counters.h"
 #include "ui/skin.h"
 
 namespace folio::testing {
@@ -55,6 +57,18 @@ std::string Lamps() {
                   Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "Lit"}})});
 }
 
+class Gems final : public User::IUserResource {
+public:
+    int32_t count() override { return amount; }
+    Event<int32_t>& onCountChanged() override { return changed; }
+    bool Consume(int32_t value) override {
+        amount -= value;
+        return true;
+    }
+    int32_t amount = 0;
+    Event<int32_t> changed;
+};
+
 class SelectorTest : public ::testing::Test, public FigureScene {
 protected:
     static constexpr float FRAME = 1.0f / 60.0f;
@@ -73,7 +87,7 @@ protected:
         Engine::SceneObject& viewObject = root.CreateChild("MainView");
         viewObject.rectTransform().SetAnchors({0, 0}, {1, 1});
         text = &App::BuildTextWindow(viewObject, skin);
-        window = &App::BuildSelectorWindow(viewObject, skin, &loader);
+        window = &App::BuildSelectorWindow(viewObject, root, skin, &loader);
         view = &viewObject.AddComponent<Reader::UI::MainView>();
         view->textWindow = text;
         view->selectorWindow = window;
@@ -151,6 +165,7 @@ protected:
     Reader::UI::SavedVariants saved;
     std::vector<int32_t> requests;
     std::deque<UseVariantResult> answers;
+    Gems gems;
     Reader::UI::ReaderUI* ui = nullptr;
     Reader::UI::MainView* view = nullptr;
     Reader::UI::TextWindow* text = nullptr;
@@ -172,6 +187,18 @@ TEST_F(SelectorTest, WardrobeOpensOnTheFirstTabBrowsesAndWraps) {
     ASSERT_NE(hair[0].instance->imageInstance(), nullptr);
     EXPECT_EQ(hair[0].instance->imageInstance()->name(), "hair_tied");
     EXPECT_EQ(hair[2].instance->imageInstance(), nullptr);
+    // Once the picture is in place it waits for a pick among the tab's pictures, the one on
+    // screen first.
+    ASSERT_TRUE(RunUntil([this] { return ui->waiting().has_value(); }));
+    const auto opened = *ui->waiting();
+    EXPECT_EQ(opened.kind, "choose");
+    EXPECT_EQ(opened.page, 1);
+    EXPECT_EQ(opened.type, "S");
+    ASSERT_EQ(opened.options.size(), 3u);
+    EXPECT_EQ(opened.options[0].tab, "VHAIR");
+    EXPECT_EQ(opened.options[0].control, &window->selectBtn->rectTransform());
+    EXPECT_EQ(opened.options[1].control, &window->rightBtn->rectTransform());
+    EXPECT_EQ(opened.options[2].index, 2);
 
     window->LookLeft();
     EXPECT_EQ(Shown(), "VHAIR:Short");  // left from the first shows the last
@@ -188,6 +215,7 @@ TEST_F(SelectorTest, WardrobeOpensOnTheFirstTabBrowsesAndWraps) {
 }
 
 TEST_F(SelectorTest, PicksGoTabByTabThenTogetherAndYesEndsThePage) {
+    window->findGems = [this] { return &gems; };
     Start(Wardrobe());
     Settle();
     window->LookRight();
@@ -199,6 +227,15 @@ TEST_F(SelectorTest, PicksGoTabByTabThenTogetherAndYesEndsThePage) {
     window->LookRight();
     Settle();
     EXPECT_EQ(Button(), "Take  <sprite=1> 4");  // priced and not bought
+    window->LookLeft();
+    Settle();
+    window->LookRight();
+    Settle();
+    const uint64_t browsed = ui->waiting()->serial;
+    gems.amount = 3;
+    window->tabs[1].toggle->OnPointerClick({});  // the open tab's toggle does nothing
+    EXPECT_EQ(ui->waiting()->serial, browsed);
+    const auto coatWait = window->CurrentWait();
     answers = {UseVariantResult::Success | UseVariantResult::Paid};
     Select();
     EXPECT_TRUE(window->VariantsOf("VCOAT")->at(1).isBought);
@@ -208,6 +245,13 @@ TEST_F(SelectorTest, PicksGoTabByTabThenTogetherAndYesEndsThePage) {
     ASSERT_TRUE(RunUntil([this] { return window->confirmWindow->isActive(); }));
     EXPECT_EQ(window->confirmWindow->text->text(), "Are you satisfied with your appearance?");
     EXPECT_FALSE(window->selectBtn->sceneObject().activeSelf());
+    ASSERT_TRUE(RunUntil([this] { return ui->waiting() && ui->waiting()->kind == "tap"; }));
+    EXPECT_EQ(ui->waiting()->controls.at(0), &window->confirmWindow->yesBtn->rectTransform());
+    // The coat tab's wait named its pictures from the one on screen, with their prices.
+    EXPECT_EQ(coatWait.options.at(0).index, 4);
+    EXPECT_TRUE(coatWait.options.at(0).paid);
+    EXPECT_EQ(coatWait.options.at(0).price, 4);
+    EXPECT_FALSE(coatWait.options.at(0).affordable);
 
     Confirm(Result::No);  // the picks stay; the player may look again
     ASSERT_TRUE(RunUntil([this] { return window->selectBtn->sceneObject().activeSelf(); }));
@@ -280,29 +324,45 @@ TEST_F(SelectorTest, LampsHaveNoTabsAndOnePickAsksAtOnce) {
     EXPECT_EQ(reader.GetParam<std::string>("lamp", ""), "red");
 }
 
-TEST_F(SelectorTest, APaidPickWaitsForItsGemToLand) {
-    std::function<void()> land;
+// A gems counter whose flight lands when the test says so.
+class HeldFlight final : public folio::UI::IResourceCounter, public folio::UI::IResourcesPanel {
+public:
+    bool preview() const override { return false; }
+    void SetPreview(bool) override {}
+    void CreateFlyParticle(const Engine::RectTransform& to, bool resToTarget, float time,
+                           std::function<void()> onFlyEnd) override {
+        EXPECT_TRUE(resToTarget);
+        EXPECT_FLOAT_EQ(time, 0.25f);
+        target = &to;
+        land = std::move(onFlyEnd);
+    }
+    void SetStateAll(bool) override {}
+    void GemsOnly() override {}
+    void KeysOnly() override {}
+    void PopStateAll() override {}
+    IResourceCounter& gemsIcon() override { return *this; }
+    IResourceCounter& keysIcon() override { return *this; }
+
     const Engine::RectTransform* target = nullptr;
-    window->findResourcesPanel = [&] {
-        return [&](const Engine::RectTransform& to, float time, std::function<void()> onFlyEnd) {
-            EXPECT_FLOAT_EQ(time, 0.25f);
-            target = &to;
-            land = std::move(onFlyEnd);
-        };
-    };
+    std::function<void()> land;
+};
+
+TEST_F(SelectorTest, APaidPickWaitsForItsGemToLand) {
+    HeldFlight panel;
+    window->findResourcesPanel = [&panel] { return &panel; };
     Start(Lamps());
     Settle();
     window->LookRight();
     Settle();
     answers = {UseVariantResult::Success | UseVariantResult::Paid};
     window->selectBtn->OnPointerClick({});
-    ASSERT_TRUE(land);
-    EXPECT_EQ(target, &window->selectBtn->rectTransform());
+    ASSERT_TRUE(panel.land);
+    EXPECT_EQ(panel.target, &window->selectBtn->rectTransform());
     EXPECT_EQ(Button(), "Select");
     EXPECT_FALSE(window->isInteractable());
     Run(1);
     EXPECT_FALSE(window->confirmWindow->isActive());
-    land();
+    panel.land();
     Confirm(Result::Yes);
     ASSERT_TRUE(RunUntil([this] { return PageId() == 2; }));
     EXPECT_EQ(reader.GetParam<std::string>("lamp", ""), "gold");

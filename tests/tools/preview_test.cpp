@@ -88,7 +88,9 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
             }
         }
     }
-    EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 20, 8, 11}));
+    // The lamp selector waits twice: for a pick, then for the confirmation.
+    EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 20, 5, 5, 8, 11}));
+    EXPECT_EQ(first.lines[5], Json::parse(R"({"event":"choose","page":5,"tab":null,"index":0,"price":0,"paid":false})"));
     EXPECT_EQ(first.lines[0]["text"],
               "The fog rolled in over the harbor, thick as wool, and the old lighthouse waited "
               "in the dark.");
