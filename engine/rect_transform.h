@@ -26,6 +26,8 @@ struct Affine {
 class RectTransform {
 public:
     explicit RectTransform(SceneObject& owner) : owner_(&owner) {}
+    // The object this rectangle belongs to.
+    SceneObject& owner() const { return *owner_; }
 
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }

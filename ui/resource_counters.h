@@ -20,7 +20,8 @@ public:
     virtual bool preview() const = 0;
     virtual void SetPreview(bool enabled) = 0;
     // Flies an icon from this counter to `target` (`resToTarget`), or from `target` to this
-    // counter, over `flyTime` seconds; `onFlyEnd` runs once when it lands.
+    // counter, over `flyTime` seconds; `onFlyEnd` runs once when it lands (not at all when the
+    // target's object was destroyed meanwhile).
     virtual void CreateFlyParticle(const Engine::RectTransform& target, bool resToTarget, float flyTime,
                                    std::function<void()> onFlyEnd) = 0;
 };
