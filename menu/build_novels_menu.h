@@ -17,7 +17,11 @@
 // windows (daily reward, promotion, settings), the rate-us check, the resource panel and the
 // footer's information list are set on the menu afterwards (`menu.dailyRewardWindow = {...}`,
 // `menu.resPanel`, `menu.infoList`, the list's object under `menu.footer`); without them those
-// steps are left out. The menu is hidden until the menu loader shows it.
+// steps are left out. Testers' tools go on the novel window: `menu.novelWindow->savesWindow`
+// (the saves list's Show), `clearNovelPaths` and `clearChapterPath` (the tester storage's).
+// The menu posts its wait ("menu") when shown, before the shutter has opened: a player acting
+// on the waits should let the shutter go first. The menu is hidden until the menu loader shows
+// it.
 
 #include <functional>
 #include <string>

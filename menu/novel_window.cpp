@@ -85,6 +85,9 @@ void NovelWindow::Show(const std::string& key) {
     if (title != nullptr) {
         title->SetText(Local::Tr(record->name));
     }
+    for (auto& [label, textKey] : fixedTexts) {
+        label->SetText(Local::Tr(textKey));
+    }
     if (restartState && restartState->isActive()) {
         restartState->ForceSetActive(false);
     }
@@ -435,12 +438,15 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
                                  skin, Local::Tr("Reset the chapter"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
     window.restartFullBtn = full.button;
     window.restartChapterBtn = chapter.button;
+    window.fixedTexts.emplace_back(full.label, "Reset the novel");
+    window.fixedTexts.emplace_back(chapter.label, "Reset the chapter");
 
     // The button row: the restart toggle (its bar lights while the panel is open) and continue.
     constexpr float TOGGLE_WIDTH = 180;
     ButtonParts toggle = Button(Place(panel, "RestartToggle", Theme::PADDING, BUTTONS_TOP, TOGGLE_WIDTH, ROUND), skin,
                                 Local::Tr("Restart"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
     window.restartVarsBtn = toggle.button;
+    window.fixedTexts.emplace_back(toggle.label, "Restart");
     window.restartVarsImage = &Paint(Anchor(toggle.button->sceneObject(), "Open", {0, 0}, {1, 0}, {0.5f, 0},
                                             {0, 14}, {-2 * Theme::SPACING - 8, 6}),
                                      Theme::ICON);
@@ -458,6 +464,7 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
                                      Theme::ICON_BUTTON),
                                skin, Local::Tr("Saves"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
     window.savesBtn = saves.button;
+    window.fixedTexts.emplace_back(saves.label, "Saves");
     saves.button->sceneObject().SetActive(false);
 
     Engine::SceneObject& flying = Centre(*parts.root, "FlyingKey", 0.5f, 0.5f, {KEY_MARK, KEY_MARK});

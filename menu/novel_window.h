@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/event.h"
 #include "server/novel_request.h"
@@ -85,6 +87,8 @@ public:
     std::unique_ptr<Animation::ToggleState> restartState;
     // The key that flies when no resource panel does it.
     Engine::SceneObject* flyingKey = nullptr;
+    // Labels showing a fixed interface text (by key), translated again at every opening.
+    std::vector<std::pair<Engine::Label*, std::string>> fixedTexts;
 
     // Connects the buttons (the builder calls it once the fields are set).
     void Init();

@@ -6,6 +6,7 @@
 #include "menu/novel_cover.h"
 #include "menu/novel_list.h"
 #include "tests/menu/menu_fixture.h"
+#include "ui/shutter.h"
 
 namespace folio::testing {
 namespace {
@@ -98,6 +99,29 @@ TEST_F(MenuTest, SecondInitListensOnceForPushedRecords) {
     novels.onNovelUpdate.Add([&](const Server::NovelInfo&) { ++updates; });
     Push(NovelJson("a", "g", 2));
     EXPECT_EQ(updates, 1);
+}
+
+TEST_F(MenuTest, TheShuttersFirstCloseReleasesAListMadeBeforeIt) {
+    UI::Shutter& shutter = UI::BuildShutter(canvasObject, skin, nullptr);
+    Menu::UI::NovelList list(requests, requests, &shutter);
+    list.Init({Novel("a", "g")}, "a");
+    int updates = 0;
+    list.onNovelUpdate.Add([&](const Server::NovelInfo&) { ++updates; });
+    shutter.Close("", false);
+    ASSERT_TRUE(frames.TickUntil([&] { return shutter.isClosed(); }));
+    EXPECT_TRUE(list.novelGroups().empty());
+    EXPECT_FALSE(list.lastNovel().has_value());
+    Push(NovelJson("a", "g", 2));
+    EXPECT_EQ(updates, 0);
+
+    // Loaded again after it, the list lives through the following closes.
+    list.Init({Novel("a", "g")}, "a");
+    shutter.Open();
+    Frames(40);
+    shutter.Close("", false);
+    ASSERT_TRUE(frames.TickUntil([&] { return shutter.isClosed(); }));
+    EXPECT_EQ(list.novelGroups().size(), 1u);
+    EXPECT_EQ(list.lastNovel(), "a");
 }
 
 }  // namespace
