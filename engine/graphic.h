@@ -14,6 +14,8 @@ public:
 
 protected:
     Graphic() : Component(Tick::None) {}
+    // A graphic that changes by itself every frame (a particle effect) asks for its ticks.
+    explicit Graphic(Tick ticks) : Component(ticks) {}
 };
 
 }  // namespace folio::Engine

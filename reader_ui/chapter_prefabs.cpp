@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/effect_prefab.h"
 #include "engine/prefab_fields.h"
 #include "engine/scene_object.h"
 #include "reader_ui/emotion_part.h"
@@ -92,6 +93,7 @@ void RegisterFigureComponentReaders(Engine::PrefabRegistry& registry) {
 Engine::PrefabRegistry ChapterPrefabRegistry() {
     Engine::PrefabRegistry registry;
     Engine::RegisterEngineComponentReaders(registry);
+    Engine::RegisterEffectComponentReaders(registry);
     Animation::RegisterAnimatorReader(registry);
     RegisterFigureComponentReaders(registry);
     return registry;

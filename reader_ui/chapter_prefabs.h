@@ -1,7 +1,7 @@
 #pragma once
 // The readers of every component a chapter's prefabs may hold: the engine's Image and
-// CanvasGroup, the Animator, and the figures' PartInfo ("offset", "image_size", "part_rect")
-// and EmotionPart ("default", "change_time", "emotions": emotion -> child node name). The
+// CanvasGroup, the effects' particles and lightning, the Animator, and the figures' PartInfo
+// ("offset", "image_size", "part_rect") and EmotionPart ("default", "change_time", "emotions": emotion -> child node name). The
 // asset catalog builds with them, and the game server checks content with them.
 
 #include <optional>

@@ -116,6 +116,22 @@ void Scaling::Evaluate(float t) {
     transform->SetLocalScale(Vec3{Lerp(fromScale.x, toScale.x, t), Lerp(fromScale.y, toScale.y, t), 0});
 }
 
+void Shake::Init(Engine::SceneObject& obj, float) {
+    rt = &obj.rectTransform();
+    rest = rt->anchoredPosition();
+}
+
+Vec2 Shake::OffsetAt(float t) const {
+    if (t <= 0 || t >= 1) {
+        return {};
+    }
+    constexpr float TWO_PI = 6.28318530718f;
+    const float swing = std::exp(-damping * t) * std::sin(TWO_PI * swings * t);
+    return amplitude * swing;
+}
+
+void Shake::Evaluate(float t) { rt->SetAnchoredPosition(rest + OffsetAt(t)); }
+
 void SkipTime::Init(Engine::SceneObject& obj, float time) {
     other->Init(obj, time - skipTime);
     skipDelta = time > 0 ? skipTime / time : 0;

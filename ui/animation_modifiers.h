@@ -139,6 +139,23 @@ public:
     Engine::RectTransform* transform = nullptr;
 };
 
+// Shakes the object sideways around where it stood: a swing of `amplitude` units that dies
+// away over the animation, computed from t alone, `swings` times back and forth, and back in
+// place at t = 1.
+class Shake : public IAnimationModifier {
+public:
+    Shake(Vec2 swing, float count, float decay = 4) : amplitude(swing), swings(count), damping(decay) {}
+    void Init(Engine::SceneObject& obj, float time) override;
+    void Evaluate(float t) override;
+    // The offset from the rest position at t.
+    Vec2 OffsetAt(float t) const;
+    Vec2 amplitude;
+    float swings;
+    float damping;
+    Vec2 rest{};
+    Engine::RectTransform* rt = nullptr;
+};
+
 // Lets another modifier wait `skipTime` seconds, then run during the rest of the animation.
 class SkipTime : public IAnimationModifier {
 public:

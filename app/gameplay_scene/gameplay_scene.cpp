@@ -6,6 +6,11 @@
 #include "engine/canvas.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "loading/resource_loader.h"
+#include "reader_ui/background_scene.h"
+#include "reader_ui/novel_back_effect.h"
+#include "reader_ui/novel_back_ui.h"
+#include "reader_ui/sound_transition.h"
 #include "reader_ui/input_window.h"
 #include "reader_ui/main_view.h"
 #include "reader_ui/overlay/auto_advance.h"
@@ -43,6 +48,12 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
 
     parts.background = &UI::Build::Stretch(root, "Background");
     UI::Build::Paint(*parts.background, UI::Theme::SCREEN);
+    if (options.catalog != nullptr) {
+        parts.resources = &root.AddComponent<Loading::ResourceLoader>(*options.catalog, options.serverUri);
+    }
+    const Reader::UI::BackgroundParts back =
+        Reader::UI::BuildBackground(*parts.background, {parts.resources, options.mixer, options.audio});
+    parts.backShifter = back.shifter;
     parts.characters = &UI::Build::Stretch(root, "Characters");
     parts.views = &UI::Build::Stretch(root, "Views");
     parts.promptLayer = &UI::Build::Stretch(root, "PromptLayer");
@@ -71,10 +82,14 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     controller.SetActive(false);
     parts.reader = &controller.AddComponent<ReaderHost>().reader;
     parts.readerUI->reader = parts.reader;
+    parts.readerUI->backUI = back.backUI;
+    parts.readerUI->backEffect = back.backEffect;
+    parts.readerUI->sound = back.sound;
     parts.readerUI->behaviours = {parts.mainView};
     parts.handler = &controller.AddComponent<Reader::ReaderHandler>();
     parts.handler->reader = parts.reader;
     parts.handler->readerUI = parts.readerUI;
+    parts.handler->resources = parts.resources;
     parts.handler->dialogueWindow = parts.versionDialog.get();
 
     parts.overlayUI = overlay.overlay;

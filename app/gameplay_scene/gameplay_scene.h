@@ -4,18 +4,25 @@
 // the reader attach), then the coordinator and the chapter controller. The scene's root holds
 // the parts so that the code that loaded the scene can find them.
 #include <memory>
+#include <string>
 
 #include "engine/component.h"
 #include "story/controller/controller_seams.h"
 #include "story/reader.h"
 
 namespace folio::Engine {
+class AudioMixer;
+class IAudioBackend;
 class Canvas;
 class PointerInput;
 class Scene;
 class SceneObject;
 }  // namespace folio::Engine
+namespace folio::Loading {
+class ResourceLoader;
+}
 namespace folio::Platform {
+class IAssetCatalog;
 class IScreenKeyboard;
 }
 namespace folio::UI {
@@ -35,6 +42,7 @@ class MenuUI;
 class OverlayUI;
 class ReadingHistory;
 class MainView;
+class NovelBackShifter;
 class PromptUI;
 class ReaderUI;
 class SelectorWindow;
@@ -54,6 +62,13 @@ struct GameplayOptions {
     const Engine::PointerInput* input = nullptr;
     UI::IResourcesPanel* resources = nullptr;
     UI::PlayerWaits* waits = nullptr;
+    // The chapter's assets come through a ResourceLoader on this catalog (none: no loader, and
+    // the background shows nothing).
+    Platform::IAssetCatalog* catalog = nullptr;
+    std::string serverUri;
+    // The music plays through the mixer's "Music" group on this backend (none: silent).
+    const Engine::AudioMixer* mixer = nullptr;
+    Engine::IAudioBackend* audio = nullptr;
 };
 
 // The reader owned by the scene: it lives and goes with it.
@@ -79,6 +94,8 @@ public:
 
     Engine::Canvas* canvas = nullptr;
     Engine::SceneObject* background = nullptr;
+    Loading::ResourceLoader* resources = nullptr;
+    Reader::UI::NovelBackShifter* backShifter = nullptr;
     Engine::SceneObject* characters = nullptr;
     Engine::SceneObject* views = nullptr;
     Engine::SceneObject* promptLayer = nullptr;

@@ -10,6 +10,8 @@
 #include "engine/image.h"
 #include "engine/input_field.h"
 #include "engine/label.h"
+#include "engine/lightning.h"
+#include "engine/particle_system.h"
 #include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -102,6 +104,9 @@ SceneRenderer::~SceneRenderer() {
     }
     for (auto& [rgb, solid] : solids_) {
         SDL_DestroyTexture(solid.texture);
+    }
+    if (puff_ != nullptr) {
+        SDL_DestroyTexture(puff_);
     }
 }
 
@@ -265,6 +270,10 @@ void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha) {
                 DrawImage(*image, toWorld, alpha);
             } else if (const auto* label = dynamic_cast<const Engine::Label*>(&g)) {
                 DrawLabel(*label, toWorld, alpha);
+            } else if (const auto* particles = dynamic_cast<const Engine::ParticleSystem*>(&g)) {
+                DrawParticles(*particles, toWorld, alpha);
+            } else if (const auto* lightning = dynamic_cast<const Engine::Lightning*>(&g)) {
+                DrawLightning(*lightning, toWorld, alpha);
             }
         });
     }

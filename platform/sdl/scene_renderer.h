@@ -4,7 +4,8 @@
 // labels are multiplied by the alphas of their control groups; a scroll view clips what is under
 // it to its viewport, an input field its text to the field. A label is turned into a texture
 // once and redrawn from it until its text, size, width or colour change, so an idle label costs
-// one copy per frame.
+// one copy per frame. A particle system or a lightning strike is one SDL_RenderGeometry batch
+// (puffs share one soft spot texture the renderer makes once).
 
 #include <SDL.h>
 
@@ -22,6 +23,8 @@ namespace folio::Engine {
 class Image;
 class InputField;
 class Label;
+class Lightning;
+class ParticleSystem;
 class RectTransform;
 class SceneObject;
 class World;
@@ -54,6 +57,7 @@ public:
         int labels = 0;
         int labelTexturesBuilt = 0;  // this frame
         int slicedBuilt = 0;         // sliced copies made this frame
+        int particles = 0;           // particles drawn this frame
     };
     const Stats& lastFrame() const { return stats_; }
     size_t cachedLabelCount() const { return labels_.size(); }
@@ -124,6 +128,12 @@ private:
     void CopyPieces(const Engine::Image& image, const Texture& texture, const Engine::Rect& local,
                     const SDL_FRect& dst);
     void DrawLabel(const Engine::Label& label, const Engine::Affine& toWorld, float alpha);
+    void DrawParticles(const Engine::ParticleSystem& system, const Engine::Affine& toWorld, float alpha);
+    void DrawLightning(const Engine::Lightning& lightning, const Engine::Affine& toWorld, float alpha);
+    // A quad of four vertices (corners in order around it) into the batch.
+    void AddQuad(const SDL_Vertex (&corners)[4]);
+    void FlushBatch(SDL_Texture* texture, SDL_BlendMode blend);
+    SDL_Texture* PuffTexture();
     void DrawCaret(const Engine::InputField& field, float alpha);
     void BuildLabelTexture(LabelEntry& entry, float scale);
     void PushClip(const Engine::RectTransform& viewport);
@@ -139,6 +149,8 @@ private:
     std::vector<SDL_Rect> clips_;
     std::unordered_map<const Engine::Label*, LabelEntry> labels_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Texture* puff_ = nullptr;
     bool software_ = false;
     const Engine::InputField* focused_ = nullptr;
     bool needsClear_ = false;

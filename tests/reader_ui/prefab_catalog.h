@@ -1,7 +1,9 @@
 #pragma once
 // An asset catalog service over prefabs held in memory: each address maps to prefab JSON read
 // with the chapter's component readers; instantiations finish at once (or when the test lets
-// them) and are tracked until they are released. A container over it holds every address as one label's locations.
+// them) and are tracked until they are released. Pictures and sounds handed in by the test
+// load at once and count their loads and releases. A container over it holds every address as
+// one label's locations.
 
 #include <map>
 #include <memory>
@@ -9,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
+#include "engine/image.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -42,12 +46,22 @@ public:
         op->result = locations;
         return Done(op, Status::Succeeded);
     }
-    std::shared_ptr<Platform::AsyncOperationOf<Platform::SpriteRef>> LoadSprite(const Platform::ResourceLocation&) override {
-        return Done(std::make_shared<Platform::AsyncOperationOf<Platform::SpriteRef>>(), Status::Failed);
+    // Adds a picture or a sound under the address.
+    void AddSprite(const std::string& address, Platform::SpriteRef sprite) {
+        assets_[address] = std::move(sprite);
+        locations.push_back({address, Platform::AssetType::Sprite, 1, static_cast<uint32_t>(locations.size())});
+    }
+    void AddClip(const std::string& address, Platform::AudioClipRef clip) {
+        assets_[address] = std::move(clip);
+        locations.push_back({address, Platform::AssetType::Audio, 1, static_cast<uint32_t>(locations.size())});
+    }
+    std::shared_ptr<Platform::AsyncOperationOf<Platform::SpriteRef>> LoadSprite(
+        const Platform::ResourceLocation& location) override {
+        return LoadAsset<Engine::Sprite>(location);
     }
     std::shared_ptr<Platform::AsyncOperationOf<Platform::AudioClipRef>> LoadAudioClip(
-        const Platform::ResourceLocation&) override {
-        return Done(std::make_shared<Platform::AsyncOperationOf<Platform::AudioClipRef>>(), Status::Failed);
+        const Platform::ResourceLocation& location) override {
+        return LoadAsset<Engine::AudioClip>(location);
     }
     std::shared_ptr<Platform::AsyncOperationOf<Platform::PrefabRef>> LoadPrefab(const Platform::ResourceLocation&) override {
         return Done(std::make_shared<Platform::AsyncOperationOf<Platform::PrefabRef>>(), Status::Failed);
@@ -74,7 +88,13 @@ public:
             Build(h.op, *h.prefab, *h.scene);
         }
     }
-    void Release(const std::shared_ptr<const void>&) override {}
+    void Release(const std::shared_ptr<const void>& asset) override {
+        for (const auto& [address, kept] : assets_) {
+            if (kept == asset) {
+                ++releases[address];
+            }
+        }
+    }
     bool ReleaseInstance(Engine::SceneObject& instance) override {
         if (live.erase(&instance) == 0) {
             ++foreignReleases;
@@ -104,6 +124,9 @@ public:
     // Names of the released objects, in release order.
     std::vector<std::string> released;
     int foreignReleases = 0;
+    // Loads and releases of the pictures and sounds, by address.
+    std::map<std::string, int> loads;
+    std::map<std::string, int> releases;
 
 private:
     void Build(const std::shared_ptr<Platform::AsyncOperationOf<Engine::SceneObject*>>& op, const Engine::Prefab& prefab,
@@ -111,6 +134,17 @@ private:
         op->result = &prefab.Instantiate(scene, {});
         live.insert(op->result);
         Done(op, Status::Succeeded);
+    }
+    template <class T>
+    std::shared_ptr<Platform::AsyncOperationOf<std::shared_ptr<const T>>> LoadAsset(const Platform::ResourceLocation& location) {
+        auto op = std::make_shared<Platform::AsyncOperationOf<std::shared_ptr<const T>>>();
+        auto it = assets_.find(location.primaryKey);
+        if (it == assets_.end()) {
+            return Done(op, Status::Failed);
+        }
+        ++loads[location.primaryKey];
+        op->result = std::static_pointer_cast<const T>(it->second);
+        return Done(op, Status::Succeeded);
     }
     template <class Op>
     static std::shared_ptr<Op> Done(std::shared_ptr<Op> op, Status status) {
@@ -122,6 +156,7 @@ private:
 
     Engine::PrefabRegistry registry_ = Reader::UI::ChapterPrefabRegistry();
     std::map<std::string, Engine::Prefab> prefabs_;
+    std::map<std::string, std::shared_ptr<const void>> assets_;
 };
 
 // The chapter's container with the locations a download would have collected.

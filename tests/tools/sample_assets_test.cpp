@@ -138,8 +138,6 @@ TEST_F(SampleAssetsTest, PicturesHaveTheirSizesAndTransparency) {
         {"assets/night-train/backgrounds/carriage.png", 960, 1280, false},
         {"assets/harbor-light/images/figures/old_sailor/body.png", 600, 1200, true},
         {"assets/night-train/images/figures/traveller/face_afraid.png", 200, 176, true},
-        {"assets/common/images/effects/fog.png", 480, 640, true},
-        {"assets/common/images/effects/steam.png", 480, 640, true},
         {"pictures/harbor-light-cover.png", 480, 640, false},
         {"pictures/night-train-header.png", 960, 400, false},
         {"pictures/loading.png", 720, 1280, false},
@@ -155,23 +153,6 @@ TEST_F(SampleAssetsTest, PicturesHaveTheirSizesAndTransparency) {
         if (c.alpha) {
             EXPECT_EQ(AlphaAt(picture, 0, 0), 0);
         }
-    }
-    // Effects are veils over the background: translucent almost everywhere.
-    for (const char* effect : {"fog", "steam", "rain", "rain_heavy", "lightning"}) {
-        SCOPED_TRACE(effect);
-        const PngPicture picture = LoadPng(Out() / "assets/common/images/effects" / (std::string(effect) + ".png"));
-        ASSERT_TRUE(picture);
-        uint64_t sum = 0, drawn = 0;
-        for (int y = 0; y < Height(picture); y += 4) {
-            for (int x = 0; x < Width(picture); x += 4) {
-                const int a = AlphaAt(picture, x, y);
-                sum += a;
-                drawn += a > 0;
-            }
-        }
-        const double samples = (Height(picture) / 4.0) * (Width(picture) / 4.0);
-        EXPECT_LT(sum / samples, 128);
-        EXPECT_GT(drawn / samples, 0.02);  // visible: something is there
     }
 }
 
@@ -209,6 +190,14 @@ TEST_F(SampleAssetsTest, PrefabsReadAndFiguresHaveFiveFacesAndPartsTheirPlace) {
                                                         return fs::is_regular_file(label / std::string(picture));
                                                     }),
                   std::nullopt);
+        // Effects are simulated: every one has particles or lightning under its root.
+        if (name.rfind("common/effects/", 0) == 0) {
+            bool simulated = false;
+            for (const nlohmann::json& child : node["children"]) {
+                simulated = simulated || FindComponent(child, "particles") || FindComponent(child, "lightning");
+            }
+            EXPECT_TRUE(simulated);
+        }
         if (const nlohmann::json* emotions = FindComponent(node, "EmotionPart")) {
             EXPECT_EQ((*emotions)["default"], "neutral");
             std::set<std::string> children;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,6 +152,30 @@ TEST_F(ModifiersTest, LinearScaleTurnsAWantedWorldScaleIntoALocalOne) {
     LinearScale fromFloats(0.0f, 2.0f);
     fromFloats.Init(child, 1);
     EXPECT_EQ(fromFloats.scaleEnd, (Engine::Vec3{1, 0.5f, 5}));
+}
+
+// A shake swings around where the object stood, dies away, and leaves it in place.
+TEST_F(ModifiersTest, ShakeSwingsAroundTheRestPositionAndDiesAway) {
+    rt.SetAnchoredPosition({40, -10});
+    Shake shake(Vec2{18, 6}, 5, 4);
+    shake.Init(obj, 0.5f);
+    float early = 0, late = 0;
+    bool leftSide = false, rightSide = false;
+    for (int i = 0; i <= 100; ++i) {
+        const float t = static_cast<float>(i) / 100;
+        shake.Evaluate(t);
+        const Vec2 offset = rt.anchoredPosition() - Vec2{40, -10};
+        EXPECT_NEAR(offset.x * 6, offset.y * 18, 1e-3) << t;  // along the swing's direction
+        (t < 0.5f ? early : late) = std::max(t < 0.5f ? early : late, std::fabs(offset.x));
+        leftSide = leftSide || offset.x < -1;
+        rightSide = rightSide || offset.x > 1;
+    }
+    EXPECT_TRUE(leftSide && rightSide);
+    EXPECT_GT(early, 8.0f);
+    EXPECT_LT(late, early * 0.3f);
+    EXPECT_EQ(rt.anchoredPosition(), (Vec2{40, -10}));  // t = 1: back in place
+    shake.Evaluate(0);
+    EXPECT_EQ(rt.anchoredPosition(), (Vec2{40, -10}));
 }
 
 TEST_F(ModifiersTest, WaveMotionBulgesSidewaysFromStartToEnd) {

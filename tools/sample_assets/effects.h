@@ -1,6 +1,6 @@
 #pragma once
-// The effects every novel may name (fog, steam, rain, rain_heavy, lightning): translucent
-// pictures over the background, each a prefab of the background's size drawing one picture.
+// The effects every novel may name (fog, steam, rain, rain_heavy, lightning): prefabs of the
+// background's size whose particle systems and lightning the reader simulates and draws.
 
 #include "tools/sample_assets/asset_set.h"
 
