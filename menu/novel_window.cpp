@@ -249,7 +249,8 @@ void NovelWindow::OnContinue() {
     }
     if (!User::ResourceUtil::HasCount(user->keys(), 1)) {
         if (messageWindow != nullptr) {
-            const auto left = std::chrono::duration_cast<std::chrono::seconds>(user->keys().recoverTimeLeft());
+            // Rounded up: the wait never reads 0:00 while a key is still to come.
+            const auto left = std::chrono::ceil<std::chrono::seconds>(user->keys().recoverTimeLeft());
             messageWindow->Show(NoKeyMessage(left.count()), Local::Tr("Ok"), nullptr);
         }
         return;
@@ -388,7 +389,10 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
     constexpr float BUTTONS_TOP = TEXT_TOP + DESCRIPTION_HEIGHT + Theme::SPACING;
     constexpr Vec2 PANEL{640, BUTTONS_TOP + Theme::BUTTON_HEIGHT + Theme::PADDING};
     constexpr float ROUND = Theme::BUTTON_HEIGHT;
-    constexpr float RESTART_HEIGHT = 2 * Theme::BUTTON_HEIGHT + 3 * Theme::SPACING;
+    // Open, the restart panel covers the chapter's lines down to just above the button row.
+    constexpr float RESTART_HEIGHT = BUTTONS_TOP - Theme::SPACING - CHAPTER_TOP;
+    constexpr float RESET_GAP = 12;
+    constexpr float RESET_HEIGHT = (RESTART_HEIGHT - 3 * RESET_GAP) / 2;
     constexpr float KEY_MARK = 44;
 
     WindowParts parts = Window(parent, "NovelWindow", skin, PANEL);
@@ -430,12 +434,12 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
     restartGroup.SetBlocksRaycasts(false);
     restart.AddComponent<Animation::AnimatedObject>();
     window.restartObj = &restart;
-    ButtonParts full = Button(Place(restart, "ResetNovel", Theme::SPACING, Theme::SPACING, INNER - 2 * Theme::SPACING,
-                                    Theme::BUTTON_HEIGHT),
-                              skin, Local::Tr("Reset the novel"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
-    ButtonParts chapter = Button(Place(restart, "ResetChapter", Theme::SPACING, 2 * Theme::SPACING + Theme::BUTTON_HEIGHT,
-                                       INNER - 2 * Theme::SPACING, Theme::BUTTON_HEIGHT),
-                                 skin, Local::Tr("Reset the chapter"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
+    ButtonParts full = Button(
+        Place(restart, "ResetNovel", RESET_GAP, RESET_GAP, INNER - 2 * RESET_GAP, RESET_HEIGHT), skin,
+        Local::Tr("Reset the novel"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
+    ButtonParts chapter =
+        Button(Place(restart, "ResetChapter", RESET_GAP, 2 * RESET_GAP + RESET_HEIGHT, INNER - 2 * RESET_GAP, RESET_HEIGHT),
+               skin, Local::Tr("Reset the chapter"), SkinSprites::BUTTON, Theme::BUTTON_SECONDARY);
     window.restartFullBtn = full.button;
     window.restartChapterBtn = chapter.button;
     window.fixedTexts.emplace_back(full.label, "Reset the novel");

@@ -26,7 +26,9 @@
 #include "tests/platform/device/fake_services.h"
 #include "tests/platform/sdl/sdl_fixture.h"
 #include "tests/platform/storage/memory_key_value_store.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_http_client.h"
+#include "ui/dialogue_window.h"
 #include "ui/skin.h"
 #include "user/local.h"
 #include "user/user_storage.h"
@@ -148,7 +150,8 @@ protected:
     Server::ServerRequests requests{http, Server::ServerRequests::DefaultSettings("http://127.0.0.1:9/novels")};
     MemoryKeyValueStore store;
     FakeDeviceInfo device;
-    User::UserStorage user{{requests, store, device, nullptr, nullptr, nullptr, nullptr, nullptr}};
+    FakeClock clock;
+    User::UserStorage user{{requests, store, device, nullptr, nullptr, nullptr, nullptr, &clock}};
     std::unique_ptr<Lang::Local> local;
     Menu::UI::NovelList novels{requests, requests, nullptr};
     Menu::UI::NovelsMenuOptions options;
@@ -212,6 +215,28 @@ TEST_F(MenuScreens, NovelWindowShowsItsPictureTextsAndButtons) {
     p = Save("novel-restart.png");
     const ScreenBox reset = BoxOf(window.restartFullBtn->sceneObject().rectTransform());
     EXPECT_GT(Colours(p, reset), 3u);
+    // The open panel stays clear of the button row.
+    const ScreenBox panel = BoxOf(window.restartObj->rectTransform());
+    EXPECT_LE(panel.bottom, BoxOf(window.restartVarsBtn->sceneObject().rectTransform()).top);
+    EXPECT_LE(panel.bottom, button.top);
+}
+
+TEST_F(MenuScreens, WithoutAKeyTheMessageDialogStandsOverTheWindow) {
+    user.keys().Update(0, 754, 1700, 2, {});
+    Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(*canvas, options);
+    menu.Show({}, {});
+    Run(2);
+    menu.OnNovelSelect("harbor-light");
+    Run(40);
+    menu.novelWindow->OnContinue();
+    Run(40);
+    const Platform::Pixels p = Save("novel-no-key.png");
+    const UI::DialogueWindow& dialog = *menu.novelWindow->messageWindow;
+    ASSERT_TRUE(dialog.isActive());
+    EXPECT_EQ(dialog.text->text(), "You have no keys left. The next key comes in 12:34.");
+    const ScreenBox text = BoxOf(dialog.text->rectTransform());
+    EXPECT_GT(Colours(p, text), 2u) << "the message is drawn";
+    EXPECT_TRUE(Inside(BoxOf(dialog.yesBtn->sceneObject().rectTransform()), ScreenBox{0, 0, SCREEN_W, SCREEN_H}));
 }
 
 }  // namespace
