@@ -13,6 +13,7 @@
 #include "menu/novel_list.h"
 #include "menu/novel_window.h"
 #include "menu/novels_group.h"
+#include "server/novel_saves_request.h"
 #include "tests/loading/flow_fixture.h"
 #include "ui/player_waits.h"
 
@@ -114,6 +115,42 @@ TEST_F(MenuFlowTest, TheMenuOpensANovelAndComingBackFromItsChapterReopensItsWind
     // Closed, the menu waits again.
     Tap(*waits.Top()->controls.back());
     ASSERT_TRUE(Until([this] { return waits.Top() != nullptr && waits.Top()->screen == "menu"; }));
+}
+
+TEST_F(MenuFlowTest, AChapterThatNeedsAKeyTakesOneOnTheWayIn) {
+    StartServer();
+    Rerun();
+    // A new account reads the featured novel's first chapter to its end.
+    run->preloader.Begin();
+    ASSERT_TRUE(Until([this] { return ReaderShown(); })) << Errors() << State();
+    const std::string key = run->novelLoader->info().key.value_or("");
+    std::optional<bool> completed;
+    Server::NovelSavesRequest::RequestComplete(run->requests, key, 60, Json::object(),
+                                               run->controller->chapter.saveVersion,
+                                               [&](bool ok, const auto&) { completed = ok; });
+    ASSERT_TRUE(Until([&] { return completed.has_value(); })) << Errors();
+    ASSERT_TRUE(*completed);
+
+    Rerun();
+    Start();
+    const Server::NovelInfo* novel = novels->FindNovel(key);
+    ASSERT_NE(novel, nullptr);
+    ASSERT_EQ(novel->chapter, 2);
+    ASSERT_TRUE(novel->keyRequired) << "the sample's second chapters need a key";
+    const int32_t keys = run->user.keys().count();
+    ASSERT_GE(keys, 1);
+
+    Tap(menu->CoverOf(key)->sceneObject().rectTransform());
+    ASSERT_TRUE(Until([&] { return WindowShows(key); })) << State();
+    EXPECT_TRUE(menu->novelWindow->continueKey->activeSelf());
+    const size_t before = Names().size();
+    Tap(*waits.Top()->controls[0]);
+    ASSERT_TRUE(Until([this] { return ReaderShown(); })) << Errors() << State();
+    EXPECT_EQ(run->user.keys().count(), keys - 1);
+    const auto names = Names();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<long>(before), names.end()),
+              (std::vector<std::string>{"userinfo", "chapter"}));
+    EXPECT_EQ(run->controller->calls[1], "set " + key + " 2");
 }
 
 }  // namespace
