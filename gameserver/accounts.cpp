@@ -41,7 +41,7 @@ std::optional<int64_t> ParseUid(std::string_view text) {
 std::string StoredLanguage(ServerState& state, int64_t uid) {
     Statement query = state.db.Prepare("SELECT lang FROM accounts WHERE uid = ?");
     query.Bind(1, uid);
-    return query.Step() ? query.Text(0) : std::string("en");
+    return query.Step() ? query.Text(0) : std::string();
 }
 
 }  // namespace
@@ -99,8 +99,8 @@ int64_t CreateDeviceAccount(ServerState& state, std::string_view guid, const Jso
                             int64_t now) {
     const Economy& economy = state.content.economy;
     Statement insert = state.db.Prepare(
-        "INSERT INTO accounts (device_token_hash, created, device_info, gems, keys, key_anchor) "
-        "VALUES (?, ?, ?, ?, ?, ?) RETURNING uid");
+        "INSERT INTO accounts (device_token_hash, created, device_info, gems, keys, key_anchor, lang) "
+        "VALUES (?, ?, ?, ?, ?, ?, '') RETURNING uid");
     insert.Bind(1, Sha256Hex(guid))
         .Bind(2, now)
         .Bind(3, info.dump())

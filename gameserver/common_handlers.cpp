@@ -17,17 +17,16 @@ std::string ContentUrl(const RequestContext& context, const std::string& value) 
     return IsUrl(value) ? value : context.Url(value);
 }
 
+// The texts of the user's language, or the default language's when the content has none for
+// it. Never a mix: a text the user's table lacks stays the application's built-in one in that
+// language rather than turning English.
 void Local(RequestContext& context) {
-    Json texts = Json::object();
     const auto& all = context.content().texts;
-    for (const std::string& lang : {std::string(DEFAULT_LANGUAGE), context.User().lang}) {
-        if (const auto it = all.find(lang); it != all.end()) {
-            for (const auto& [key, text] : it->second.items()) {
-                texts[key] = text;
-            }
-        }
+    auto table = all.find(context.User().lang);
+    if (table == all.end()) {
+        table = all.find(DEFAULT_LANGUAGE);
     }
-    context.answer.Set(std::move(texts));
+    context.answer.Set(table != all.end() ? Json(table->second) : Json::object());
 }
 
 void LoadingImage(RequestContext& context) {

@@ -120,7 +120,7 @@ Json UserInfoRecord(RequestContext& context, int64_t uid) {
     Statement lang = context.db().Prepare("SELECT lang FROM accounts WHERE uid = ?");
     lang.Bind(1, uid);
     lang.Step();
-    return Json{{"gems", wallet.gems},
+    Json record{{"gems", wallet.gems},
                 {"keys", wallet.keys},
                 {"key_max", economy.keyMax},
                 {"key_time", std::max<int64_t>(0, keyTime)},
@@ -128,8 +128,12 @@ Json UserInfoRecord(RequestContext& context, int64_t uid) {
                 {"gem_mods", Json::array()},
                 {"key_mods", keyMods},
                 {"tomorrow", FormatUtc(NextMidnight(context.now))},
-                {"is_tester", IsTester(context.state, uid)},
-                {"lang", lang.Text(0)}};
+                {"is_tester", IsTester(context.state, uid)}};
+    // A new account has no language until the player chooses one.
+    if (!lang.Text(0).empty()) {
+        record["lang"] = lang.Text(0);
+    }
+    return record;
 }
 
 void PushUserInfo(RequestContext& context) {

@@ -118,6 +118,8 @@ void MenuLoader::OnNovels(bool success) {
         return;
     }
     Advance();
+    // The texts follow the user's language (chosen in the settings) over the device's.
+    services.local->Rebase(services.userStorage->lang());
     progress.curProgress = services.local->LoadLanguage(Next(&MenuLoader::OnLanguage));
 }
 

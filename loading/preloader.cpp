@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "loading/downloads_reset.h"
 #include "loading/menu_loader.h"
 #include "server/error_handler.h"
 #include "services/ads.h"
@@ -54,9 +55,7 @@ void Preloader::CheckAssetVersion() {
         return;
     }
     services_.settings.SetInt(ASSET_VERSION_KEY, Platform::ASSET_VERSION);
-    services_.assetCatalog.ClearCache();
-    services_.assetCatalog.ClearCatalogs();
-    services_.http.ClearCookieCache();
+    ClearDownloads(services_.assetCatalog, services_.http);
 }
 
 void Preloader::Step() {

@@ -11,6 +11,7 @@
 #include "tester/tester_storage.h"
 #include "ui/build.h"
 #include "ui/dialogue_window.h"
+#include "ui/localized_text.h"
 #include "ui/player_waits.h"
 #include "user/local.h"
 
@@ -48,6 +49,7 @@ void NovelSavesListWindow::Show(const std::string& novelKey) {
         const Server::NovelInfo* info = novelList ? novelList(novel) : nullptr;
         createBtn->interactable = info != nullptr && (info->isStarted || info->chapter > 1);
     }
+    folio::UI::RefreshTexts(sceneObject());
     BaseShow();
     PostWait();
     if (requests == nullptr) {
@@ -242,7 +244,8 @@ NovelSavesListWindow& BuildNovelSavesListWindow(Engine::SceneObject& parent, con
     const float inner = SIZE.x - 2 * Theme::PADDING;
     Engine::Label& title = Write(Place(panel, "Title", Theme::PADDING + Theme::ICON_BUTTON, Theme::PADDING,
                                        SIZE.x - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
-                                 Lang::Local::Tr("Test saves"), Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter);
+                                 "", Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter);
+    folio::UI::Localize(title, "Test saves");
     title.SetWrapping(false);
     title.SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
     window.closeBtn = IconButton(Place(panel, "Close", SIZE.x - Theme::SPACING - Theme::ICON_BUTTON, Theme::SPACING,
@@ -272,7 +275,8 @@ NovelSavesListWindow& BuildNovelSavesListWindow(Engine::SceneObject& parent, con
     const float createWidth = 360;
     ButtonParts create = Button(Place(controls, "Create", (SIZE.x - createWidth) / 2, buttonsTop, createWidth,
                                       Theme::BUTTON_HEIGHT),
-                                skin, Lang::Local::Tr("Create save"));
+                                skin, "");
+    folio::UI::Localize(*create.label, "Create save");
     window.createBtn = create.button;
     window.Init();
     return window;

@@ -26,9 +26,16 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 
 Local::Local(Server::IRequestSender& requests, std::vector<LocalPair> defaultLocals,
              std::string_view deviceLanguage)
-    : requests_(requests), defaultLocals_(std::move(defaultLocals)) {
+    : requests_(requests), defaultLocals_(std::move(defaultLocals)), deviceLanguage_(deviceLanguage) {
     g_instance = this;
-    LoadBuiltIn(defaultLocals_, deviceLanguage);
+    LoadBuiltIn(defaultLocals_, deviceLanguage_);
+}
+
+void Local::Rebase(const std::optional<std::string>& language) {
+    local_.clear();
+    builtInLanguage_.clear();
+    LoadBuiltIn(defaultLocals_, language && !language->empty() ? std::string_view(*language)
+                                                                : std::string_view(deviceLanguage_));
 }
 
 Local::~Local() {

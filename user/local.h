@@ -44,6 +44,10 @@ public:
     static std::string Tr(const char* key) { return Tr(std::string_view(key)); }
     static std::string Tr(const std::string& key) { return Tr(std::string_view(key)); }
 
+    // Starts the table again from the built-in table of `language` (the device's when none;
+    // "en" when there is no table for it). The menu loader calls it before every "local", so a
+    // language chosen by the player shows its own built-in texts under the server's.
+    void Rebase(const std::optional<std::string>& language);
     // Sends "local"; the answer's texts replace or add to the table, the others stay.
     std::shared_ptr<Server::IProgressHandle> LoadLanguage(std::function<void(bool)> callback);
 
@@ -56,6 +60,7 @@ private:
 
     Server::IRequestSender& requests_;
     std::vector<LocalPair> defaultLocals_;
+    std::string deviceLanguage_;
     Server::TextTable local_;
     std::string builtInLanguage_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

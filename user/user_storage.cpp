@@ -274,6 +274,11 @@ void UserStorage::SetLanguage(const std::string& lang, OnComplete callback) {
                                              return;
                                          }
                                          const bool changed = success && previous != lang;
+                                         if (changed) {
+                                             // The reloaded menu asks with the new language.
+                                             lang_ = lang;
+                                             UseLanguageInIdentity(lang);
+                                         }
                                          if (callback) {
                                              callback(changed);
                                          }
@@ -281,6 +286,18 @@ void UserStorage::SetLanguage(const std::string& lang, OnComplete callback) {
                                              onUserChanged.Invoke();
                                          }
                                      });
+}
+
+void UserStorage::UseLanguageInIdentity(const std::string& lang) {
+    const Json& identity = services_.requests.user();
+    if (!identity.is_object()) {
+        return;
+    }
+    auto text = [&identity](const char* key) {
+        const auto member = identity.find(key);
+        return member != identity.end() && member->is_string() ? member->get<std::string>() : std::string();
+    };
+    services_.requests.SetUser(text("platform"), text("uid"), text("token"), lang);
 }
 
 EventHandle UserStorage::SubscribeLoginStatus(std::function<void(bool)> onStatus) {

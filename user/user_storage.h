@@ -112,6 +112,8 @@ private:
                 const std::string& authToken);
     void OnUserInfo(const Server::UserInfo& info);
     void UpdateUserInfo();
+    // The channel's identity with `lang` in place of the language it held.
+    void UseLanguageInIdentity(const std::string& lang);
     void CompleteAuth(bool success, bool isNew);
     Json ServiceInfo(const Json& serviceUser) const;
     std::weak_ptr<bool> Alive() const { return alive_; }

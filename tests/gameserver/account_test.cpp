@@ -136,11 +136,24 @@ TEST_F(AccountTest, WithoutASecretPlatformSignInIsRefused) {
 
 TEST_F(AccountTest, LanguageIsStoredAndSelectsTheTexts) {
     Json user = SignIn(1);
+    Ok("userinfo", With(user));
+    EXPECT_FALSE(pushed["userinfo"].contains("lang")) << "a new account has chosen no language";
     EXPECT_EQ(Refused("set_language", With(user, {{"lang", "english"}}))["code"], 2);
     Ok("set_language", With(user, {{"lang", "ru"}}));
     EXPECT_EQ(pushed["userinfo"]["lang"], "ru");
-    user["lang"] = "ru";
-    EXPECT_EQ(Ok("local", With(user)), (Json{{"Hello", "Привет"}, {"Bye", "Bye"}}));
+}
+
+TEST_F(AccountTest, TheTextsAreTheIdentitysLanguageOrTheDefaultsNeverAMix) {
+    Json user = SignIn(1);
+    struct Case {
+        const char* lang;
+        Json texts;
+    };
+    for (const Case& c : {Case{"ru", Json{{"Hello", "Привет"}}}, Case{"en", Json{{"Hello", "Hello"}, {"Bye", "Bye"}}},
+                          Case{"de", Json{{"Hello", "Hello"}, {"Bye", "Bye"}}}}) {
+        user["lang"] = c.lang;
+        EXPECT_EQ(Ok("local", With(user)), c.texts) << c.lang;
+    }
 }
 
 }  // namespace

@@ -1,59 +1,14 @@
 #pragma once
-// The tester tools on the real game server: the user storage's channel and signed-in tester
-// (the sample content makes everyone a tester), a 720 x 1280 canvas in the same frame loop with
-// pointer input and the fake text layout, and the tester's page records in a temporary folder.
+// The tester tools on the real game server, with the tester's page records in a temporary
+// folder.
 
-#include <gtest/gtest.h>
-
-#include "engine/canvas.h"
-#include "engine/pointer_input.h"
-#include "engine/rect_transform.h"
-#include "engine/scene.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
-#include "story/reader.h"
 #include "tester/tester_storage.h"
-#include "tests/support/fake_text_layout.h"
-#include "tests/user/user_fixture.h"
-#include "ui/player_waits.h"
-#include "ui/skin.h"
+#include "tests/user/user_ui_fixture.h"
 
 namespace folio::testing {
 
-class TesterUiTest : public UserTest {
+class TesterUiTest : public UserUiTest {
 protected:
-    TesterUiTest() {
-        world.SetTextLayout(&text);
-        canvasObject.AddComponent<Engine::CanvasScaler>();
-        canvas = &canvasObject.AddComponent<Engine::Canvas>();
-        canvas->SetScreen({720, 1280});
-        pointers.SetCanvas(canvas);
-    }
-
-    static Engine::Vec2 CentreOf(const Engine::SceneObject& o) {
-        Engine::Vec3 c[4];
-        o.rectTransform().GetWorldCorners(c);
-        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-    }
-    void Tap(const Engine::SceneObject& o) {
-        const Engine::Vec2 at = CentreOf(o);
-        pointers.PointerDown(1, at);
-        pointers.PointerUp(1, at);
-        frames.Tick();
-    }
-    // Enough frames for any show or hide animation to end.
-    void Animate() { frames.Tick(40); }
-
-    // These outlive the scene, whose parts let go of them as they go.
-    UI::PlayerWaits waits;
-    Reader::Reader reader;
-    Engine::World world{frames.loop};
-    Engine::Scene& scene = world.CreateScene("Test");
-    FakeTextLayout text;
-    Engine::SceneObject& canvasObject = scene.CreateObject("Canvas");
-    Engine::Canvas* canvas = nullptr;
-    Engine::PointerInput pointers{world, frames.loop};
-    UI::Skin skin;
     TempDir data{"folio-tester-ui-"};
     Tests::TesterStorage storage{data.path()};
 };
