@@ -33,6 +33,11 @@ Local::Local(Server::IRequestSender& requests, std::vector<LocalPair> defaultLoc
 
 void Local::Rebase(const std::optional<std::string>& language) {
     local_.clear();
+    // Without any built-in table (tools, tests) the table is the server's alone; that was
+    // reported when the texts were made.
+    if (defaultLocals_.empty()) {
+        return;
+    }
     builtInLanguage_.clear();
     LoadBuiltIn(defaultLocals_, language && !language->empty() ? std::string_view(*language)
                                                                 : std::string_view(deviceLanguage_));
