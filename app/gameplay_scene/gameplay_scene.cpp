@@ -105,7 +105,7 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.endWindow->waits = options.waits;
     parts.history->readerUI = parts.readerUI;
     parts.autoAdvance->windows = {parts.textWindow};
-    parts.overlayUI->sceneObject().SetActive(true);
+    parts.overlayUI->sceneObject().SetActive(options.readerOverlay);
     return parts;
 }
 

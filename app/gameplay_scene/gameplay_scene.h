@@ -69,6 +69,9 @@ struct GameplayOptions {
     // The music plays through the mixer's "Music" group on this backend (none: silent).
     const Engine::AudioMixer* mixer = nullptr;
     Engine::IAudioBackend* audio = nullptr;
+    // The overlay around the pages (idle hint, reader menu, end-of-chapter window); tools that
+    // show bare pages and end with the chapter leave it out.
+    bool readerOverlay = true;
 };
 
 // The reader owned by the scene: it lives and goes with it.

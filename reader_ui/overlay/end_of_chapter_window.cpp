@@ -53,6 +53,7 @@ void EndOfChapterWindow::Show(const std::optional<std::string>& completedName,
                           : 0;
     }
     giftReceived_ = false;
+    infoSwitching_ = false;
 
     if (titleText != nullptr) {
         titleText->SetText(Local::Tr(completedName));
@@ -162,10 +163,13 @@ void EndOfChapterWindow::OnGiftReceived() {
         ShowContinue();
         return;
     }
+    infoSwitching_ = true;
+    UpdateButton();
     infoToggle->SetActive(false, [this, alive = LivenessToken()] {
         if (alive.expired() || !isActive()) {
             return;
         }
+        infoSwitching_ = false;
         ShowContinue();
         infoToggle->SetActive(true);
     });
@@ -215,7 +219,7 @@ void EndOfChapterWindow::UpdateButton() {
         continueBtn->interactable = usable;
     }
     // Usable once the show has ended (the fade makes the controls usable only then).
-    const bool shown = isInteractable() && (showToggle == nullptr || !windowAO->isPlaying());
+    const bool shown = isInteractable() && !infoSwitching_ && (showToggle == nullptr || !windowAO->isPlaying());
     if (usable && shown) {
         PostWait();
     } else {

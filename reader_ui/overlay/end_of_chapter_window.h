@@ -91,6 +91,8 @@ private:
     // Between Show and the hide (or the disabling) that gives everything back.
     bool shown_ = false;
     bool statePushed_ = false;
+    // The information panel is fading from the gift to the next chapter.
+    bool infoSwitching_ = false;
     bool previewSet_ = false;
     User::UserStorage* keysUser_ = nullptr;
     EventHandle keysHandle_ = 0;

@@ -23,6 +23,8 @@ void OverlayUI::OnEnable() {
     if (readerUI != nullptr) {
         subscribedUI_ = readerUI;
         resourcesHandle_ = readerUI->onResourcesLoaded.Add([this] {
+            // A page on screen again: a new chapter started in this scene.
+            chapterEnded_ = false;
             ShowElements();
             DropTimer();
         });

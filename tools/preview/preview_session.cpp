@@ -475,6 +475,7 @@ int Session::Run() {
         App::GameplayOptions gameplayOptions;
         gameplayOptions.skin = skin_.get();
         gameplayOptions.keyboard = &host_->screenKeyboard();
+        gameplayOptions.readerOverlay = false;
         App::BuildGameplay(scene, gameplayOptions);
     });
     novelLoader_ = std::make_unique<PreviewNovelLoader>([this] { ChapterEnded(); });
