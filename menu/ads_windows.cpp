@@ -63,7 +63,11 @@ void AdsEndedWindow::Init() {
     OnClick(btn, *this, [this] { Hide(false); });
 }
 
-void AdsEndedWindow::Show() { BaseShow(); }
+void AdsEndedWindow::Show() {
+    // Over the window that sent it here.
+    sceneObject().SetAsLastSibling();
+    BaseShow();
+}
 
 void AdsEndedWindow::OnShow() {
     PostScreenWait(waits, this, SCREEN_NAME, btn != nullptr ? &btn->rectTransform() : nullptr);

@@ -164,8 +164,9 @@ void PromoTaskRow::Init(const Server::TaskPromoInfo& info) {
 }
 
 void PromoTaskRow::OpenLink() {
-    // Only web links open; anything else does nothing.
-    if (urls != nullptr && Platform::IsOpenableUrl(link)) {
+    // Only web links open; anything else does nothing (the opener refuses them too).
+    const bool web = link.starts_with("https://") || link.starts_with("http://");
+    if (urls != nullptr && web) {
         urls->OpenUrl(link);
     }
 }

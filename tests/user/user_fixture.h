@@ -50,13 +50,24 @@ inline std::string PlatformToken(const std::string& sid) {
     return expiryText + "." + hex;
 }
 
+// What a suite may change about the game server: its clock and its content folder.
+struct UserServerSetup {
+    const Clock* clock = nullptr;
+    std::filesystem::path contentDir;
+};
+
 class UserTest : public ::testing::Test {
 protected:
-    UserTest() {
+    using ServerSetup = UserServerSetup;
+
+    UserTest() : UserTest(UserServerSetup{}) {}
+    explicit UserTest(UserServerSetup setup) {
         GameServer::GameServerOptions options;
         const char* source = std::getenv("FOLIO_SOURCE_DIR");
-        options.contentDir =
-            std::filesystem::path(source != nullptr ? source : ".") / "content" / "sample";
+        options.contentDir = !setup.contentDir.empty()
+                                 ? setup.contentDir
+                                 : std::filesystem::path(source != nullptr ? source : ".") / "content" / "sample";
+        options.clock = setup.clock;
         options.dbPath = (dir.path() / "server.db").string();
         options.serviceSecret = SERVICE_SECRET;
         server = std::make_unique<GameServer::GameServer>(options);
