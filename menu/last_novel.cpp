@@ -27,31 +27,11 @@ bool LastNovel::Show(const std::string& key, OnNovelSelect click) {
     info = *record;
     onClick = std::move(click);
     ShowTexts(*record);
-    ++generation_;
-    if (texture_) {
-        texture_->Unload();
-        texture_.reset();
-    }
-    if (image != nullptr) {
-        image->sprite = nullptr;
-        image->color = Theme::PLATE;
-    }
     sceneObject().SetActive(true);
-    if (pictures && record->headerImage && !record->headerImage->empty()) {
-        texture_ = pictures(*record->headerImage);
-        if (texture_) {
-            texture_->Load([this, alive = LivenessToken(), shown = generation_](
-                               std::shared_ptr<const Engine::Sprite> sprite) {
-                if (alive.expired() || shown != generation_ || image == nullptr || !sprite) {
-                    return;
-                }
-                image->sprite = std::move(sprite);
-                image->type = Engine::ImageType::Simple;
-                image->preserveAspect = true;
-                image->color = Theme::TINT;
-            });
-        }
+    if (image != nullptr) {
+        texture_.Bind(*image, Theme::PLATE);
     }
+    texture_.Load(pictures, record->headerImage);
     Unsubscribe();
     listAlive_ = novelList->LivenessToken();
     updateHandle_ = novelList->onNovelUpdate.Add([this](const Server::NovelInfo& update) {
@@ -68,11 +48,8 @@ void LastNovel::Hide() {
     sceneObject().SetActive(false);
     onClick = nullptr;
     info.reset();
-    ++generation_;
-    if (image != nullptr) {
-        image->sprite = nullptr;
-        image->color = Theme::PLATE;
-    }
+    texture_.Unload();
+    texture_.Clear();
 }
 
 void LastNovel::OnClick() {
@@ -100,12 +77,7 @@ void LastNovel::Unsubscribe() {
     updateHandle_ = 0;
 }
 
-void LastNovel::OnDisable() {
-    if (texture_) {
-        texture_->Unload();
-        texture_.reset();
-    }
-}
+void LastNovel::OnDisable() { texture_.Unload(); }
 
 LastNovel& BuildLastNovel(Engine::SceneObject& parent, const folio::UI::Skin& skin,
                           folio::UI::UrlPictureFactory pictures) {

@@ -11,6 +11,7 @@
 #include "core/event.h"
 #include "engine/component.h"
 #include "menu/novel_cover.h"
+#include "menu/picture_slot.h"
 #include "server/novel_request.h"
 #include "ui/url_picture.h"
 
@@ -35,7 +36,7 @@ public:
     void Hide();
     // The button's press.
     void OnClick();
-    const folio::UI::IUrlPicture* texture() const { return texture_.get(); }
+    const folio::UI::IUrlPicture* texture() const { return texture_.picture(); }
 
 protected:
     void OnDisable() override;
@@ -44,11 +45,9 @@ private:
     void ShowTexts(const Server::NovelInfo& record);
     void Unsubscribe();
 
-    std::unique_ptr<folio::UI::IUrlPicture> texture_;
+    PictureSlot texture_;
     EventHandle updateHandle_ = 0;
     std::weak_ptr<const void> listAlive_;
-    // Changes with every Show, so a picture meant for an earlier one is dropped.
-    uint64_t generation_ = 0;
 };
 
 inline constexpr float BANNER_HEIGHT = 390;

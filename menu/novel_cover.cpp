@@ -43,25 +43,10 @@ void NovelCover::Init(const std::string& novelKey, NovelList& list, OnNovelSelec
         headText->SetText(Lang::Local::Tr(info->name));
     }
     ShowFill(*info);
-    if (texture_) {
-        texture_->Unload();
-        texture_.reset();
+    if (image != nullptr) {
+        texture_.Bind(*image, Theme::PLATE);
     }
-    if (pictures && info->coverImage && !info->coverImage->empty()) {
-        texture_ = pictures(*info->coverImage);
-        if (texture_) {
-            // A picture that arrives after the cover went is dropped.
-            texture_->Load([this, alive = LivenessToken()](std::shared_ptr<const Engine::Sprite> sprite) {
-                if (alive.expired() || image == nullptr || !sprite) {
-                    return;
-                }
-                image->sprite = std::move(sprite);
-                image->type = Engine::ImageType::Simple;
-                image->preserveAspect = true;
-                image->color = Theme::TINT;
-            });
-        }
-    }
+    texture_.Load(pictures, info->coverImage);
     if (updateHandle_ != 0) {
         list.onNovelUpdate.Remove(updateHandle_);
     }
@@ -89,10 +74,7 @@ void NovelCover::OnDisable() {
         novelList->onNovelUpdate.Remove(updateHandle_);
     }
     updateHandle_ = 0;
-    if (texture_) {
-        texture_->Unload();
-        texture_.reset();
-    }
+    texture_.Unload();
 }
 
 NovelCover& BuildNovelCover(Engine::SceneObject& parent, const folio::UI::Skin& skin,

@@ -9,6 +9,7 @@
 
 #include "core/event.h"
 #include "engine/component.h"
+#include "menu/picture_slot.h"
 #include "server/novel_request.h"
 #include "ui/url_picture.h"
 
@@ -49,7 +50,7 @@ public:
     void Init(const std::string& novelKey, NovelList& list, OnNovelSelect select);
     // The button's press.
     void Select();
-    const folio::UI::IUrlPicture* texture() const { return texture_.get(); }
+    const folio::UI::IUrlPicture* texture() const { return texture_.picture(); }
 
 protected:
     void OnDisable() override;
@@ -57,7 +58,7 @@ protected:
 private:
     void ShowFill(const Server::NovelInfo& info);
 
-    std::unique_ptr<folio::UI::IUrlPicture> texture_;
+    PictureSlot texture_;
     EventHandle updateHandle_ = 0;
     std::weak_ptr<const void> listAlive_;
 };

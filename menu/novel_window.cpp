@@ -94,30 +94,12 @@ void NovelWindow::Show(const std::string& key) {
     if (restartVarsImage != nullptr) {
         restartVarsImage->color = Theme::ICON;
     }
-    if (texture_) {
-        texture_->Unload();
-        texture_.reset();
-    }
     ShowInfo(*info_);
+    // Stretched over the frame until the picture comes, then shown whole.
     if (coverImage != nullptr) {
-        coverImage->sprite = nullptr;
-        coverImage->preserveAspect = false;
-        coverImage->color = Theme::PLATE;
+        texture_.Bind(*coverImage, Theme::PLATE);
     }
-    if (pictures && record->loadingImage && !record->loadingImage->empty()) {
-        texture_ = pictures(*record->loadingImage);
-    }
-    if (texture_) {
-        texture_->Load([this, alive = LivenessToken(), shown = generation_](std::shared_ptr<const Engine::Sprite> sprite) {
-            if (alive.expired() || shown != generation_ || coverImage == nullptr || !sprite) {
-                return;
-            }
-            coverImage->sprite = std::move(sprite);
-            coverImage->type = Engine::ImageType::Simple;
-            coverImage->preserveAspect = true;
-            coverImage->color = Theme::TINT;
-        });
-    }
+    texture_.Load(pictures, record->loadingImage);
     if (resourcesPanel != nullptr && !panelPushed_) {
         resourcesPanel->KeysOnly();
         panelPushed_ = true;
@@ -222,19 +204,11 @@ void NovelWindow::CloseWindow() {
 }
 
 void NovelWindow::OnHide() {
-    if (coverImage != nullptr) {
-        coverImage->sprite = nullptr;
-        coverImage->color = Theme::PLATE;
-    }
+    texture_.Clear();
     InteractableWindowBase::OnHide();
 }
 
-void NovelWindow::OnDisable() {
-    if (texture_) {
-        texture_->Unload();
-        texture_.reset();
-    }
-}
+void NovelWindow::OnDisable() { texture_.Unload(); }
 
 void NovelWindow::OnContinue() {
     if (!info_ || !isInteractable()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/event.h"
+#include "menu/picture_slot.h"
 #include "server/novel_request.h"
 #include "ui/url_picture.h"
 #include "ui/window_base.h"
@@ -109,7 +110,7 @@ public:
     void ShowSaves();
 
     const std::optional<Server::NovelInfo>& info() const { return info_; }
-    const folio::UI::IUrlPicture* texture() const { return texture_.get(); }
+    const folio::UI::IUrlPicture* texture() const { return texture_.picture(); }
     bool restartOpen() const;
 
     // The text of the message shown when a chapter needs a key and none is left.
@@ -133,7 +134,7 @@ private:
     std::string shownKey() const { return info_ ? info_->key.value_or("") : std::string(); }
 
     std::optional<Server::NovelInfo> info_;
-    std::unique_ptr<folio::UI::IUrlPicture> texture_;
+    PictureSlot texture_;
     EventHandle updateHandle_ = 0;
     std::weak_ptr<const void> listAlive_;
     bool panelPushed_ = false;
