@@ -65,6 +65,7 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     layout.childControlHeight = true;
     content.AddComponent<FitToLayout>();
     scroll.content = &content.rectTransform();
+    menu.scroll = &scroll;
     menu.groupsAnchor = &content;
 
     menu.last = &BuildLastNovel(content, skin, options.pictures);

@@ -189,9 +189,12 @@ void NovelsMenu::ReloadNovels() {
             groups_.push_back(&group);
         }
     }
-    Engine::SceneObject* foot = infoList != nullptr && infoList->footerObject() != nullptr ? infoList->footerObject() : footer;
-    if (foot != nullptr) {
-        foot->SetAsLastSibling();
+    // The footer stays below every group, whether the list sits in the footer slot or beside it.
+    if (footer != nullptr) {
+        footer->SetAsLastSibling();
+    }
+    if (infoList != nullptr && infoList->footerObject() != nullptr) {
+        infoList->footerObject()->SetAsLastSibling();
     }
 }
 

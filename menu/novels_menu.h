@@ -22,6 +22,7 @@ class Analytics;
 namespace folio::Engine {
 class AudioSource;
 class SceneObject;
+class ScrollRect;
 }  // namespace folio::Engine
 namespace folio::UI {
 class IResourcesPanel;
@@ -55,6 +56,8 @@ public:
     Engine::SceneObject* groupsAnchor = nullptr;
     // Where the footer list goes; kept below the groups.
     Engine::SceneObject* footer = nullptr;
+    // The vertical scroll of banner, groups and footer.
+    Engine::ScrollRect* scroll = nullptr;
     // Makes one group view under the anchor.
     std::function<NovelsGroup&(Engine::SceneObject& anchor)> groupTemplate;
     NovelWindow* novelWindow = nullptr;

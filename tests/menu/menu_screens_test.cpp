@@ -15,6 +15,7 @@
 #include "engine/image.h"
 #include "engine/label.h"
 #include "menu/build_novels_menu.h"
+#include "menu/info_list.h"
 #include "menu/last_novel.h"
 #include "menu/novel_cover.h"
 #include "menu/novel_list.h"
@@ -22,7 +23,9 @@
 #include "menu/novels_group.h"
 #include "platform/sdl/texture.h"
 #include "platform/sdl/ttf_text_layout.h"
+#include "server/common_request.h"
 #include "server/server_requests.h"
+#include "engine/scroll_rect.h"
 #include "tests/platform/device/fake_services.h"
 #include "tests/platform/sdl/sdl_fixture.h"
 #include "tests/platform/storage/memory_key_value_store.h"
@@ -183,6 +186,26 @@ TEST_F(MenuScreens, MenuShowsTheBannerAndEveryGroupOnScreen) {
     }
     EXPECT_EQ(menu.groups()[0]->headText->text(), "Mystery");
     EXPECT_EQ(menu.groups()[1]->headText->text(), "Adventure");
+}
+
+TEST_F(MenuScreens, TheFooterListComesBelowTheGroupsAtTheEndOfTheScroll) {
+    Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(*canvas, options);
+    Menu::UI::InfoList& info = Menu::UI::BuildInfoList(*menu.footer, skin, options.pictures, nullptr);
+    menu.infoList = &info;
+    const Server::FooterList footer =
+        Server::CommonRequest::ConvertFooterNode(Json::parse(ReadFile(SourceDir() / "content/sample/footer.json")));
+    ASSERT_EQ(footer.size(), 4u);
+    menu.Show({}, footer);
+    Run(3);
+    menu.scroll->SetNormalizedPosition({0, 0});
+    Run(3);
+    const Platform::Pixels p = Save("menu-footer.png");
+    const ScreenBox list = BoxOf(info.sceneObject().rectTransform());
+    const ScreenBox last = BoxOf(menu.groups().back()->sceneObject().rectTransform());
+    EXPECT_GE(list.top, last.bottom);
+    EXPECT_LE(list.bottom, SCREEN_H);
+    EXPECT_GT(list.bottom - list.top, 200);
+    EXPECT_GT(Colours(p, list), 10u) << "the footer's pictures and texts are drawn";
 }
 
 TEST_F(MenuScreens, NovelWindowShowsItsPictureTextsAndButtons) {
