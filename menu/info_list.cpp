@@ -101,7 +101,7 @@ InfoList& BuildInfoList(Engine::SceneObject& parent, const folio::UI::Skin& skin
         Engine::SceneObject& object = anchor.CreateChild("GroupTitle");
         PreferHeight(object, TITLE_HEIGHT);
         auto& view = object.AddComponent<GroupTitleElementView>();
-        view.text = &Write(Stretch(object, "Text", {Theme::SPACING, 0, Theme::SPACING, 0}), "", Theme::FONT_TITLE,
+        view.text = &Write(Stretch(object, "Text", {Theme::SPACING, Theme::SPACING, 0, 0}), "", Theme::FONT_TITLE,
                            Engine::TextAnchor::MiddleLeft, Theme::TEXT_ON_DARK);
         view.text->SetWrapping(false);
         view.text->SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
@@ -116,7 +116,7 @@ InfoList& BuildInfoList(Engine::SceneObject& parent, const folio::UI::Skin& skin
                                               {Theme::SPACING, 0}, {PICTURE_SIZE, PICTURE_SIZE});
         view.image = &Paint(picture, Theme::PLATE);
         view.image->preserveAspect = true;
-        view.text = &Write(Stretch(object, "Text", {Theme::SPACING * 2 + PICTURE_SIZE, Theme::SPACING,
+        view.text = &Write(Stretch(object, "Text", {Theme::SPACING * 2 + PICTURE_SIZE, Theme::SPACING * 2,
                                                     Theme::SPACING, Theme::SPACING}),
                            "", Theme::FONT_BODY, Engine::TextAnchor::MiddleLeft);
         view.text->SetAutoSize(true, Theme::FONT_SMALL, Theme::FONT_BODY);
@@ -148,7 +148,7 @@ InfoList& BuildInfoList(Engine::SceneObject& parent, const folio::UI::Skin& skin
         icon.rectTransform().SetSizeDelta({SOCIAL_ICON, SOCIAL_ICON});
         ButtonParts button = IconButton(icon, skin, folio::UI::SkinSprites::PLATE, Theme::PLATE);
         Engine::Label& label = folio::UI::Localize(
-            Write(Stretch(icon, "Text", {6, 0, 6, 0}), "", Theme::FONT_MIN, Engine::TextAnchor::MiddleCenter),
+            Write(Stretch(icon, "Text", {6, 6, 0, 0}), "", Theme::FONT_MIN, Engine::TextAnchor::MiddleCenter),
             std::string("Social ") + key);
         label.SetWrapping(false);
         label.SetAutoSize(true, 12, Theme::FONT_MIN);

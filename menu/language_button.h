@@ -2,6 +2,7 @@
 // One language to pick: its icon (a badge with the language's code when it has no picture),
 // its name through the interface texts, and a press that hands its code on.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ class Label;
 class SceneObject;
 struct Sprite;
 }  // namespace folio::Engine
+namespace folio::Platform {
+class IPictureDecoder;
+}
 namespace folio::UI {
 class Skin;
 }
@@ -43,6 +47,10 @@ public:
 private:
     bool connected_ = false;
 };
+
+// The pictures the languages list names, read from `folder` (where the list is) once each;
+// a picture that cannot be read is logged once and the badge shows the code instead.
+LanguageIcons LanguageIconFiles(std::filesystem::path folder, const Platform::IPictureDecoder& decoder);
 
 // A language button over `object` (which the caller has placed).
 LanguageButton& BuildLanguageButton(Engine::SceneObject& object, const folio::UI::Skin& skin, LanguageIcons icons);

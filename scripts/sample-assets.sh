@@ -14,5 +14,5 @@ bin="$root/build/$preset/tools"
 rm -f ui/skin/*.png ui/skin/skin.json
 rm -rf content/sample/assets content/sample/sounds
 rm -f content/sample/pictures/*.png
-"$bin/folio-skin" --out ui/skin
+"$bin/folio-skin" --out ui/skin --languages user/texts/languages.json
 "$bin/folio-sample-assets" --out content/sample

@@ -93,14 +93,17 @@ void NovelSavesListWindow::Create() {
     Server::TestingRequest::SaveCurrentRequest(
         *requests, novel, NewSaveName(), storage->GetPathsJSON(novel),
         [this, alive = Alive(), asked = novel](bool success, const SaveInfo& save) {
-            if (alive.expired() || !success || !isActive() || asked != novel) {
-                return;
+            if (!alive.expired() && success && isActive() && asked == novel) {
+                OnCreated(save);
             }
-            const std::string name = save.key.value_or("");
-            saves[name] = save;
-            AddButton(name);
-            SetInteractable(true);
         });
+}
+
+void NovelSavesListWindow::OnCreated(const SaveInfo& save) {
+    const std::string name = save.key.value_or("");
+    saves[name] = save;
+    AddButton(name);
+    SetInteractable(true);
 }
 
 void NovelSavesListWindow::AddButton(const std::string& name) {

@@ -74,12 +74,15 @@ public:
     // The name a save made now gets: the local date and time, with " (2)", " (3)", ... when
     // the window already holds that name.
     std::string NewSaveName() const;
+    // The server's answers: the list (a repeated name keeps its first entry), and a save just
+    // made (it replaces an entry of the same name).
+    void OnList(const std::vector<SaveInfo>& list);
+    void OnCreated(const SaveInfo& save);
 
 protected:
     void OnDestroy() override;
 
 private:
-    void OnList(const std::vector<SaveInfo>& list);
     void AddButton(const std::string& name);
     void Place();
     void OnSaveClicked(const std::string& name);

@@ -80,7 +80,7 @@ Toast& BuildToast(Engine::SceneObject& parent, const Skin& skin) {
     toast.group->SetInteractable(false);
     toast.group->SetAlpha(0);
     SlicedPanel(root, skin, SkinSprites::PLATE, Theme::TOAST).color = Theme::TOAST;
-    toast.text = &Write(Stretch(root, "Text", {Theme::PADDING, 4, Theme::PADDING, 4}), "", Theme::FONT_SMALL,
+    toast.text = &Write(Stretch(root, "Text", {Theme::PADDING, Theme::PADDING, 4, 4}), "", Theme::FONT_SMALL,
                         Engine::TextAnchor::MiddleCenter, Theme::TEXT_ON_DARK);
     toast.text->SetWrapping(false);
     toast.text->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_SMALL);

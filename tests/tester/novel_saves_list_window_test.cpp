@@ -9,6 +9,7 @@
 #include "server/novel_request.h"
 #include "tester/novel_saves_list_window.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 #include "tests/tester/tester_ui_fixture.h"
 #include "ui/dialogue_window.h"
 #include "ui/player_waits.h"
@@ -20,6 +21,7 @@ constexpr const char* NOVEL = "harbor-light";
 
 class SavesWindowTest : public testing::TesterUiTest {
 protected:
+    using SaveInfo = NovelSavesListWindow::SaveInfo;
     SavesWindowTest() {
         const InitResult init = InitAndWait();
         EXPECT_TRUE(init.success) << Errors();
@@ -151,6 +153,27 @@ TEST_F(SavesWindowTest, TheDialogShowsTheSaveAndClosingItChangesNothing) {
     Settle();
     EXPECT_TRUE(window->isInteractable());
     EXPECT_EQ(window->saves.size(), 1u);
+}
+
+
+TEST_F(SavesWindowTest, ARepeatedNameKeepsTheFirstAndACreatedSaveReplacesItsEntry) {
+    Open();
+    testing::LogCapture logs;
+    auto save = [](const char* name, int32_t chapter) {
+        SaveInfo info;
+        info.key = name;
+        info.season = 1;
+        info.chapter = chapter;
+        return info;
+    };
+    window->OnList({save("a", 1), save("b", 2), save("a", 3)});
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(window->saves.at("a").chapter, 1);
+    EXPECT_TRUE(logs.Contains("listed twice"));
+    window->OnCreated(save("b", 5));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(window->saves.at("b").chapter, 5);
+    EXPECT_TRUE(window->isInteractable());
 }
 
 }  // namespace
