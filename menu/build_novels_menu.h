@@ -6,7 +6,8 @@
 //   Menu::UI::NovelList novelList(requests, requests, &shutter);   // lives as long as the scene
 //   Menu::UI::NovelsMenuOptions options;
 //   options.skin = &skin;                   options.novelList = &novelList;
-//   options.pictures = <UrlPictureFactory>; options.sounds = <UrlSoundFactory> (menu music);
+//   options.pictures = Menu::UI::NetPictures(netCache);   // menu/net_media.h
+//   options.sounds = Menu::UI::NetSounds(netCache);       // the menu music
 //   options.requests = &requests;           options.user = &userStorage;
 //   options.shutter = &shutter;             options.novelLoader = &novelLoader;
 //   options.analytics = &analytics;         options.waits = &playerWaits;
