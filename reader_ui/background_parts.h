@@ -54,3 +54,16 @@ public:
 };
 
 }  // namespace folio::Reader::UI
+
+namespace folio::Reader::UI {
+
+// Slides the background sideways when a dialogue character comes in on the other side.
+class INovelBackShifter {
+public:
+    virtual ~INovelBackShifter() = default;
+    // Moves the background to the right (or left) over `time` seconds; false when it was there
+    // already and nothing moved.
+    virtual bool ShiftOffset(bool toRight, float time) = 0;
+};
+
+}  // namespace folio::Reader::UI

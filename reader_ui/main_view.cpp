@@ -45,6 +45,11 @@ void MainView::Init(ReaderUI& ui, const SavedVariants& savedVariants) {
     if (fieldWindow != nullptr) {
         fieldWindow->onWaiting.Add([this] { PostWait(PlayerWait::FIELD, *fieldWindow); });
     }
+    for (DialogueWindow* dialogue : {dialogueLeftWindow, dialogueRightWindow}) {
+        if (dialogue != nullptr) {
+            dialogue->onWaiting.Add([this, dialogue] { PostWait(PlayerWait::TAP, *dialogue); });
+        }
+    }
 }
 
 void MainView::PostWait(const char* kind, const folio::UI::WindowBase& window) {
@@ -68,6 +73,13 @@ void MainView::PostWait(const char* kind, const folio::UI::WindowBase& window) {
         }
     } else {
         wait.controls.push_back(&window.rectTransform());
+    }
+    // A dialogue with answers waits for one of them.
+    if (const auto* dialogue = dynamic_cast<const DialogueWindow*>(&window)) {
+        wait.options = dialogue->WaitOptions();
+        if (!wait.options.empty()) {
+            wait.kind = PlayerWait::CHOOSE;
+        }
     }
     readerUI_->PostWait(std::move(wait));
 }
@@ -166,14 +178,22 @@ void MainView::ShowPage() {
         }
         DialogueWindow* window =
             type == Narrative::PAGE_DIALOGUE_RIGHT ? dialogueRightWindow : dialogueLeftWindow;
+        if (window != nullptr && cachedVariants_.size() > window->maxVariants()) {
+            LogTableError("Page " + text::IntToString(page.id) + " offers " +
+                          std::to_string(cachedVariants_.size()) +
+                          " answers; the dialogue shows the first " +
+                          std::to_string(window->maxVariants()));
+            cachedVariants_.resize(window->maxVariants());
+        }
         if (window != nullptr) {
             prevWindow_ = window;
+            shownText_ = aliases(page.text);
             std::optional<VariantChoices> variants;
             if (!cachedVariants_.empty()) {
                 variants = cachedVariants_;
             }
             window->Show(
-                aliases(page.text), aliases(page.title), std::move(variants), *savedVariants_,
+                shownText_, aliases(page.title), std::move(variants), *savedVariants_,
                 [this](int32_t key, ReaderUI::OnUseVariantResult onResult) {
                     AcceptVariant(key, std::move(onResult));
                 },

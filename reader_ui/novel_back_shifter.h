@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/component.h"
+#include "reader_ui/background_parts.h"
 
 namespace folio::Animation {
 class AnimatedObject;
@@ -15,7 +16,7 @@ class RTAnchorOffset;
 
 namespace folio::Reader::UI {
 
-class NovelBackShifter final : public Engine::Component {
+class NovelBackShifter final : public Engine::Component, public INovelBackShifter {
 public:
     NovelBackShifter() : Component(Engine::Tick::None) {}
 
@@ -26,7 +27,7 @@ public:
 
     // Moves the background to the right (or left) over `time` seconds; false when it is on that
     // side already and nothing moves.
-    bool ShiftOffset(bool toRight, float time);
+    bool ShiftOffset(bool toRight, float time) override;
     bool currentShiftIsRight() const { return currentShiftIsRight_; }
 
 private:

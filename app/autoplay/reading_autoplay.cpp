@@ -100,6 +100,13 @@ void ReadingAutoplay::Act(const Reader::UI::PlayerWait& wait) {
         ActSelector(wait);
         return;
     }
+    if (AnswerAutoplay::Handles(wait)) {
+        const auto press = [this](const Engine::RectTransform& control) { Click(control); };
+        if (!answers_.Answer(wait, press, *output_)) {
+            Fail(NOTHING_AFFORDABLE + std::to_string(wait.page));
+        }
+        return;
+    }
     if (wait.kind == Reader::UI::PlayerWait::TAP) {
         if (!wait.controls.empty()) {
             Click(*wait.controls.front());

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/autoplay/answer_autoplay.h"
 #include "app/autoplay/autoplay_output.h"
 #include "reader_ui/player_wait.h"
 
@@ -60,6 +61,7 @@ private:
     Engine::PointerInput* pointers_;
     AutoplayOutput* output_;
     Options options_;
+    AnswerAutoplay answers_;
     uint64_t seenSerial_ = 0;
     uint64_t handledSerial_ = 0;
     // A field answer given, not yet seen accepted.

@@ -1,5 +1,6 @@
 #include "app/gameplay_scene/gameplay_scene.h"
 
+#include "app/gameplay_scene/dialogue_windows.h"
 #include "app/gameplay_scene/overlay_windows.h"
 #include "app/gameplay_scene/reader_windows.h"
 #include "app/gameplay_scene/selector_builder.h"
@@ -8,9 +9,11 @@
 #include "engine/scene_object.h"
 #include "loading/resource_loader.h"
 #include "reader_ui/background_scene.h"
+#include "reader_ui/character_dialogue_window.h"
+#include "reader_ui/character_loader.h"
 #include "reader_ui/novel_back_effect.h"
+#include "reader_ui/novel_back_shifter.h"
 #include "reader_ui/novel_back_ui.h"
-#include "reader_ui/sound_transition.h"
 #include "reader_ui/input_window.h"
 #include "reader_ui/main_view.h"
 #include "reader_ui/overlay/auto_advance.h"
@@ -20,12 +23,14 @@
 #include "reader_ui/prompt_ui.h"
 #include "reader_ui/reader_ui.h"
 #include "reader_ui/selector_window.h"
+#include "reader_ui/sound_transition.h"
 #include "reader_ui/text_window.h"
 #include "story/controller/reader_handler.h"
 #include "ui/build.h"
 #include "ui/dialogue_window.h"
 #include "ui/skin.h"
 #include "ui/theme.h"
+#include "user/user_storage.h"
 
 namespace folio::App {
 
@@ -36,6 +41,38 @@ void DialogMessage::Show(std::string text, std::string buttonText, std::function
         }
     });
 }
+
+namespace {
+
+// The two dialogue windows and the loader of their figures, which hands the scene's reader to
+// the figures' emotion parts.
+void AddDialogueWindows(GameplayScene& parts, Engine::SceneObject& mainViewObject, const UI::Skin& skin,
+                        UI::IResourcesPanel* panel) {
+    parts.characterLoader = &parts.characters->AddComponent<Reader::UI::CharacterLoader>();
+    parts.characterLoader->reader = parts.reader;
+    parts.characterLoader->resources = parts.resources;
+    Reader::ReaderHandler* handler = parts.handler;
+    for (bool left : {true, false}) {
+        Reader::UI::CharacterDialogueWindow& window =
+            BuildDialogueWindow(mainViewObject, *parts.characters, skin, left);
+        // Without the chapter's assets the dialogues show no figures.
+        if (parts.resources != nullptr) {
+            window.resources = parts.characterLoader;
+        }
+        window.shifter = parts.backShifter;
+        window.findResourcesPanel = [panel] { return panel; };
+        window.findGems = [handler]() -> User::IUserResource* {
+            return handler->user() != nullptr ? &handler->user()->gems() : nullptr;
+        };
+        (left ? parts.dialogueLeft : parts.dialogueRight) = &window;
+    }
+    parts.mainView->dialogueLeftWindow = parts.dialogueLeft;
+    parts.mainView->dialogueRightWindow = parts.dialogueRight;
+    parts.autoAdvance->windows.push_back(parts.dialogueLeft);
+    parts.autoAdvance->windows.push_back(parts.dialogueRight);
+}
+
+}  // namespace
 
 GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& options) {
     static const UI::Skin plainSkin;
@@ -106,6 +143,7 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.history->readerUI = parts.readerUI;
     parts.autoAdvance->windows = {parts.textWindow};
     parts.overlayUI->sceneObject().SetActive(options.readerOverlay);
+    AddDialogueWindows(parts, mainViewObject, skin, options.resources);
     return parts;
 }
 

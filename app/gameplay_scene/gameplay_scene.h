@@ -34,6 +34,8 @@ class Skin;
 namespace folio::Reader {
 class ReaderHandler;
 namespace UI {
+class CharacterDialogueWindow;
+class CharacterLoader;
 class AutoAdvance;
 class EndOfChapterWindow;
 class HistoryWindow;
@@ -111,6 +113,9 @@ public:
     Reader::UI::PromptUI* prompt = nullptr;
     Reader::UI::SelectorWindow* selectorWindow = nullptr;
     UI::DialogueWindow* dialogueWindow = nullptr;
+    Reader::UI::CharacterDialogueWindow* dialogueLeft = nullptr;
+    Reader::UI::CharacterDialogueWindow* dialogueRight = nullptr;
+    Reader::UI::CharacterLoader* characterLoader = nullptr;
     Reader::ReaderHandler* handler = nullptr;
     std::unique_ptr<DialogMessage> versionDialog;
     Reader::UI::OverlayUI* overlayUI = nullptr;

@@ -1,5 +1,7 @@
 // folio-preview as a program: autoplay on the sample's first chapter, repeated, and the inputs
 // it refuses. Each run gets its own temporary folder, which must be empty again afterwards.
+#include <algorithm>
+#include <iterator>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -80,7 +82,7 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
             const std::string shot = line["screenshot"].get<std::string>();
             EXPECT_TRUE(fs::exists(shot)) << shot;
             // The text panel (light) along the bottom, over the dark screen.
-            if (line["type"] == "T") {
+            if (line["type"] == "T" || line["type"] == "DL" || line["type"] == "DR") {
                 int width = 0;
                 EXPECT_GT(PixelAt(shot, 360, 1220, &width) & 0xFF, 0xD0u) << shot;
                 EXPECT_LT(PixelAt(shot, 360, 200) & 0xFF, 0x60u) << shot;
@@ -88,9 +90,17 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
             }
         }
     }
-    // The lamp selector waits twice: for a pick, then for the confirmation.
-    EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 20, 5, 5, 8, 11}));
-    EXPECT_EQ(first.lines[5], Json::parse(R"({"event":"choose","page":5,"tab":null,"index":0,"price":0,"paid":false})"));
+    // Page 3's first answer (free) gives the trust page 4 asks for; the lamp selector waits
+    // twice: for a pick, then for the confirmation. Page 9's messenger view is not in the scene,
+    // so the main view shows it.
+    EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 3, 4, 5, 5, 8, 9, 10, 11}));
+    std::vector<Json> chosen;
+    std::copy_if(first.lines.begin(), first.lines.end(), std::back_inserter(chosen),
+                 [](const Json& line) { return line["event"] == "choose"; });
+    EXPECT_EQ(chosen, (std::vector<Json>{
+                          Json::parse(R"({"event":"choose","page":3,"tab":null,"index":0,"price":0,"paid":false})"),
+                          Json::parse(R"({"event":"choose","page":5,"tab":null,"index":0,"price":0,"paid":false})"),
+                          Json::parse(R"({"event":"choose","page":9,"tab":null,"index":0,"price":0,"paid":false})")}));
     EXPECT_EQ(first.lines[0]["text"],
               "The fog rolled in over the harbor, thick as wool, and the old lighthouse waited "
               "in the dark.");

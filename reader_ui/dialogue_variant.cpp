@@ -1,0 +1,58 @@
+#include "reader_ui/dialogue_variant.h"
+
+#include "core/format.h"
+#include "engine/button.h"
+#include "engine/label.h"
+#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
+
+namespace folio::Reader::UI {
+
+void DialogueVariant::Show(const std::string& value, int32_t price, bool isBought, int32_t key,
+                           int32_t index, OnClick onClick) {
+    key_ = key;
+    index_ = index;
+    price_ = price;
+    isBought_ = isBought;
+    onClick_ = std::move(onClick);
+    if (button != nullptr && !hooked_) {
+        hooked_ = true;
+        button->onClick.Add([this] { Click(); });
+    }
+    if (priceText != nullptr) {
+        priceText->SetText(price <= 0 ? std::string()
+                                      : Format(isBought ? priceFormatBought : priceFormat,
+                                               {int64_t{price}}));
+    }
+    sceneObject().SetActive(true);
+    if (text == nullptr) {
+        return;
+    }
+    text->SetText(value);
+    Engine::Padding margins = text->margins();
+    margins.right = price > 0 ? paidMargin : 0;
+    text->SetMargins(margins);
+    // Measured at the smallest font size: a text that needs two lines even then gets its own
+    // height; the label then picks its size again.
+    text->SetAutoSize(false, minFontSize, maxFontSize);
+    text->SetFontSize(minFontSize);
+    const float height =
+        text->lineCount() > 1 ? text->preferredHeight() + textPadding : oneLineHeight;
+    text->SetFontSize(maxFontSize);
+    text->SetAutoSize(true, minFontSize, maxFontSize);
+    rectTransform().SetSizeWithCurrentAnchors(1, height);
+}
+
+void DialogueVariant::Hide() {
+    onClick_ = nullptr;
+    sceneObject().SetActive(false);
+}
+
+void DialogueVariant::Click() {
+    if (onClick_) {
+        auto onClick = onClick_;
+        onClick(key_, index_);
+    }
+}
+
+}  // namespace folio::Reader::UI
