@@ -21,6 +21,10 @@ using Engine::Vec2;
 
 // Pixels across the soft spot texture of puffs.
 constexpr int PUFF_TEXTURE_SIZE = 64;
+// The software renderer fills triangles slowly, and soft puffs (fog, steam) cover much of the
+// screen several times over: there they are drawn at this fraction of the resolution into a
+// scratch target and stretched over their place. They are blurred spots, so nothing is lost.
+constexpr float PUFF_REDUCTION = 6;
 
 SDL_Color Rgba(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(Engine::Clamp01(v) * 255.0f)); };
@@ -137,7 +141,72 @@ void SceneRenderer::DrawParticles(const Engine::ParticleSystem& system, const Af
         }
     }
     stats_.particles += static_cast<int>(vertices_.size() / 4);
+    if (puffs && software_) {
+        DrawReduced(texture, BlendOf(settings.blend), settings.startColor);
+        return;
+    }
     FlushBatch(texture, BlendOf(settings.blend));
+}
+
+void SceneRenderer::DrawReduced(SDL_Texture* texture, SDL_BlendMode blend, Color base) {
+    if (vertices_.empty()) {
+        return;
+    }
+    float minX = outputWidth_, minY = outputHeight_, maxX = 0, maxY = 0;
+    for (const SDL_Vertex& v : vertices_) {
+        minX = std::min(minX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxX = std::max(maxX, v.position.x);
+        maxY = std::max(maxY, v.position.y);
+    }
+    minX = std::max(0.0f, std::floor(minX));
+    minY = std::max(0.0f, std::floor(minY));
+    maxX = std::min(outputWidth_, std::ceil(maxX));
+    maxY = std::min(outputHeight_, std::ceil(maxY));
+    if (maxX <= minX || maxY <= minY) {
+        return;
+    }
+    const int w = static_cast<int>(std::ceil((maxX - minX) / PUFF_REDUCTION));
+    const int h = static_cast<int>(std::ceil((maxY - minY) / PUFF_REDUCTION));
+    if (scratch_ == nullptr || scratchWidth_ < w || scratchHeight_ < h) {
+        if (scratch_ != nullptr) {
+            SDL_DestroyTexture(scratch_);
+        }
+        scratchWidth_ = std::max(w, scratchWidth_);
+        scratchHeight_ = std::max(h, scratchHeight_);
+        scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, scratchWidth_,
+                                     scratchHeight_);
+        if (scratch_ == nullptr) {
+            return;
+        }
+        SDL_SetTextureScaleMode(scratch_, SDL_ScaleModeLinear);
+    }
+    for (SDL_Vertex& v : vertices_) {
+        v.position.x = (v.position.x - minX) / PUFF_REDUCTION;
+        v.position.y = (v.position.y - minY) / PUFF_REDUCTION;
+    }
+    ClearUnlessCovered(nullptr);
+    SDL_RenderFlush(renderer_);
+    SDL_SetRenderTarget(renderer_, scratch_);
+    // Cleared to the puffs' own colour with no alpha: blending them onto it then adds only
+    // coverage, so the stretched copy shows their colour, not one darkened by the empty target.
+    const SDL_Color clear = Rgba(base, 0);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 0);
+    const SDL_Rect area{0, 0, w, h};
+    SDL_RenderFillRect(renderer_, &area);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    SDL_RenderFlush(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(scratch_, blend);
+    SDL_SetTextureColorMod(scratch_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(scratch_, 255);
+    const SDL_FRect at{minX, minY, maxX - minX, maxY - minY};
+    SDL_RenderCopyF(renderer_, scratch_, &area, &at);
 }
 
 void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affine& toWorld, float alpha) {
@@ -154,13 +223,13 @@ void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affi
         const Vec2 w = toWorld.Apply(rect.min + local);
         return SDL_FPoint{w.x, outputHeight_ - w.y};
     };
+    // The flash lights the whole rectangle: a plain fill, which the renderer blends faster
+    // than triangles.
     const SDL_Color sky = Rgba(settings.flashColor, alpha * flash);
     if (sky.a > 0) {
-        const Vec2 s = rect.size;
-        AddQuad({{screen({0, 0}), sky, {0, 0}},
-                 {screen({s.x, 0}), sky, {0, 0}},
-                 {screen({s.x, s.y}), sky, {0, 0}},
-                 {screen({0, s.y}), sky, {0, 0}}});
+        const SDL_FPoint a = screen({0, 0});
+        const SDL_FPoint b = screen(rect.size);
+        FillRect(SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, sky);
     }
     const SDL_Color glow = Rgba(settings.glowColor, alpha * bolt);
     const SDL_Color glowEdge{glow.r, glow.g, glow.b, 0};

@@ -105,8 +105,10 @@ SceneRenderer::~SceneRenderer() {
     for (auto& [rgb, solid] : solids_) {
         SDL_DestroyTexture(solid.texture);
     }
-    if (puff_ != nullptr) {
-        SDL_DestroyTexture(puff_);
+    for (SDL_Texture* texture : {puff_, scratch_}) {
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+        }
     }
 }
 

@@ -133,6 +133,8 @@ private:
     // A quad of four vertices (corners in order around it) into the batch.
     void AddQuad(const SDL_Vertex (&corners)[4]);
     void FlushBatch(SDL_Texture* texture, SDL_BlendMode blend);
+    // Draws the batch at a fraction of the resolution and stretches it over its place.
+    void DrawReduced(SDL_Texture* texture, SDL_BlendMode blend, Engine::Color base);
     SDL_Texture* PuffTexture();
     void DrawCaret(const Engine::InputField& field, float alpha);
     void BuildLabelTexture(LabelEntry& entry, float scale);
@@ -151,6 +153,9 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Texture* puff_ = nullptr;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchWidth_ = 0;
+    int scratchHeight_ = 0;
     bool software_ = false;
     const Engine::InputField* focused_ = nullptr;
     bool needsClear_ = false;

@@ -36,8 +36,24 @@ inline std::shared_ptr<const Engine::Sprite> NamedSprite(const std::string& name
     return sprite;
 }
 
+// A frame loop and a 720 x 1280 root without a window.
+struct HeadlessCanvas {
+    Engine::FrameLoop loop;
+    Engine::World world{loop};
+    Engine::Scene& scene = world.CreateScene("Gameplay");
+    Engine::SceneObject& root = [this]() -> Engine::SceneObject& {
+        Engine::SceneObject& r = scene.CreateObject("Canvas");
+        r.rectTransform().SetSizeDelta({720, 1280});
+        return r;
+    }();
+};
+
 struct BackgroundScene {
     static constexpr float DT = 0.05f;
+
+    // The pack outlives the scene, whose container holds on to it.
+    BackgroundScene(PrefabCatalog& pack, Engine::FrameLoop& frames, Engine::SceneObject& canvas)
+        : catalog(pack), loop(frames), root(canvas) {}
 
     // Collects the pack's locations (call once everything is added) and builds the background.
     void Build(const Reader::UI::BackgroundServices& more = {}) {
@@ -91,15 +107,9 @@ struct BackgroundScene {
         return *ended;
     }
 
-    PrefabCatalog catalog;
-    Engine::FrameLoop loop;
-    Engine::World world{loop};
-    Engine::Scene& scene = world.CreateScene("Gameplay");
-    Engine::SceneObject& root = [this]() -> Engine::SceneObject& {
-        Engine::SceneObject& r = scene.CreateObject("Canvas");
-        r.rectTransform().SetSizeDelta({720, 1280});
-        return r;
-    }();
+    PrefabCatalog& catalog;
+    Engine::FrameLoop& loop;
+    Engine::SceneObject& root;
     CollectedContainer& container = root.AddComponent<CollectedContainer>(catalog);
     Engine::SceneObject& layer = UI::Build::Stretch(root, "Background");
     Reader::UI::BackgroundParts parts;

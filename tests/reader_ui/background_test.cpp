@@ -52,7 +52,9 @@ protected:
         return slot->enabled() && slot->sprite ? slot->sprite->name : std::string();
     }
 
-    BackgroundScene bg;
+    PrefabCatalog pack;
+    HeadlessCanvas canvas;
+    BackgroundScene bg{pack, canvas.loop, canvas.root};
     LogCapture log;
 };
 

@@ -44,7 +44,7 @@ Json RainEffect(const std::string& name) {
 Json HeavyRainEffect(const std::string& name) {
     Json root = EffectRoot(name);
     root["children"].push_back(
-        Layer("drops", Rain(1600, 1300, {1900, 2400}, {-104, -100}, {2.0, 3.0}, "#d6e6f599", 12)));
+        Layer("drops", Rain(1400, 1100, {1900, 2400}, {-104, -100}, {2.0, 3.0}, "#d6e6f599", 12)));
     return root;
 }
 
@@ -52,7 +52,7 @@ Json HeavyRainEffect(const std::string& name) {
 Json StormEffect(const std::string& name) {
     Json root = EffectRoot(name);
     root["children"].push_back(
-        Layer("drops", Rain(1400, 1100, {1800, 2300}, {-103, -99}, {1.8, 2.8}, "#d0def099", 13)));
+        Layer("drops", Rain(1100, 850, {1800, 2300}, {-103, -99}, {1.8, 2.8}, "#d0def099", 13)));
     root["children"].push_back(Layer("strikes", {{"type", "lightning"},
                                                  {"interval", {2.5, 5.0}},
                                                  {"first_delay", 0.6},
@@ -79,23 +79,23 @@ Json FogEffect(const std::string& name) {
                                  {"spawn", "rect"},
                                  {"speed", {10, 26}},
                                  {"direction", {-12, 12}},
-                                 {"size", {300, 440}},
-                                 {"growth", 14},
+                                 {"size", {280, 400}},
+                                 {"growth", 12},
                                  {"shape", "puff"},
-                                 {"start_color", "#e6eef238"},
+                                 {"start_color", "#e6eef266"},
                                  {"fade_in", 0.35},
                                  {"fade_out", 0.45},
                                  {"prewarm", 14},
                                  {"seed", 101},
                                  {"cull", false}});
-    // The banks lie over the lower 60 % of the picture.
-    banks["rect"]["anchor_max"] = {1.0, 0.6};
+    // The banks lie over the lower 62 % of the picture.
+    banks["rect"]["anchor_max"] = {1.0, 0.62};
     Json root = EffectRoot(name);
     root["children"].push_back(banks);
     return root;
 }
 
-// Puffs rising from a vent low on the left, spreading and thinning as they climb and drift
+// Puffs rising from a vent low left of the middle, spreading and thinning as they climb and drift
 // with the air.
 Json SteamEffect(const std::string& name) {
     Json vent = Layer("vent", {{"type", "particles"},
@@ -106,17 +106,17 @@ Json SteamEffect(const std::string& name) {
                                {"speed", {70, 120}},
                                {"direction", {78, 102}},
                                {"acceleration", {14, 12}},
-                               {"size", {50, 80}},
-                               {"growth", 70},
+                               {"size", {60, 90}},
+                               {"growth", 80},
                                {"shape", "puff"},
                                {"start_color", "#f4f4f6a0"},
-                               {"end_color", "#e8ecf000"},
+                               {"end_color", "#e8ecf030"},
                                {"fade_in", 0.12},
-                               {"fade_out", 0.5},
+                               {"fade_out", 0.4},
                                {"prewarm", 4},
                                {"seed", 102}});
-    vent["rect"]["anchor_min"] = {0.08, 0.06};
-    vent["rect"]["anchor_max"] = {0.32, 0.75};
+    vent["rect"]["anchor_min"] = {0.3, 0.05};
+    vent["rect"]["anchor_max"] = {0.5, 0.85};
     Json root = EffectRoot(name);
     root["children"].push_back(vent);
     return root;
