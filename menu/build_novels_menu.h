@@ -15,11 +15,15 @@
 //   Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(canvasObject, options);
 //   menuLoader.services.novelsMenu = &menu; menuLoader.services.novelList = &novelList;
 // Build it under the canvas before the shutter, so the shutter covers it. The start-action
-// windows (daily reward, promotion, settings), the rate-us check, the resource panel and the
-// footer's information list are set on the menu afterwards (`menu.dailyRewardWindow = {...}`,
-// `menu.resPanel`, `menu.infoList`, the list's object under `menu.footer`); without them those
-// steps are left out. Testers' tools go on the novel window: `menu.novelWindow->savesWindow`
-// (the saves list's Show), `clearNovelPaths` and `clearChapterPath` (the tester storage's).
+// windows, the rate-us check and the footer's information list are set on the menu afterwards;
+// without them those steps are left out:
+//   menu.dailyRewardWindow = {[&w = dailyRewardWindow] { w.Show(); }, &dailyRewardWindow};
+//   (the same for promotionWindow and settingsWindow)
+//   menu.rateUsWindow = [&rateUs] { rateUs.ShowIfNeeded(); };
+//   menu.infoList = &Menu::UI::BuildInfoList(*menu.footer, skin, pictures, &urls);
+// The resource panel goes in `options.resourcesPanel` (it sits in the top bar's right part).
+// Testers' tools go on the novel window: `menu.novelWindow->savesWindow` (the saves list's
+// Show), `clearNovelPaths` and `clearChapterPath` (the tester storage's).
 // The menu posts its wait ("menu") when shown, before the shutter has opened: a player acting
 // on the waits should let the shutter go first. The menu is hidden until the menu loader shows
 // it.
