@@ -164,6 +164,7 @@ Reader::UI::EndOfChapterWindow& BuildEndOfChapterWindow(Engine::SceneObject& par
     using namespace OverlayLayout;
     WindowParts parts = Window(parent, "EndOfChapterWindow", skin, {END_WINDOW_WIDTH, END_WINDOW_HEIGHT});
     Engine::SceneObject& panel = *parts.panel;
+    panel.rectTransform().SetAnchoredPosition({0, -END_WINDOW_DROP});
     SetSkinSprite(*panel.GetComponent<Engine::Image>(), skin, Sprites::CARD, Theme::CARD);
     auto& window = parts.root->AddComponent<Reader::UI::EndOfChapterWindow>();
     window.windowAO = parts.animated;
@@ -171,17 +172,17 @@ Reader::UI::EndOfChapterWindow& BuildEndOfChapterWindow(Engine::SceneObject& par
 
     const float pad = Theme::PADDING;
     const float width = END_WINDOW_WIDTH - 2 * pad;
-    window.titleText = &Write(Place(panel, "Title", pad, pad, width, TITLE_HEIGHT), "", Theme::FONT_HEADLINE,
+    window.titleText = &Write(Place(panel, "Title", pad, pad, width, END_TITLE_HEIGHT), "", Theme::FONT_HEADLINE,
                               TextAnchor::MiddleCenter);
     window.titleText->SetWrapping(false);
     window.titleText->SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_HEADLINE);
-    const float chapterTop = pad + TITLE_HEIGHT + 4;
-    window.chapterText = &Write(Place(panel, "Chapter", pad, chapterTop, width, 40), "", Theme::FONT_BODY,
-                                TextAnchor::MiddleCenter, Theme::TEXT_MUTED);
+    const float chapterTop = pad + END_TITLE_HEIGHT;
+    window.chapterText = &Write(Place(panel, "Chapter", pad, chapterTop, width, END_CHAPTER_HEIGHT), "",
+                                Theme::FONT_BODY, TextAnchor::MiddleCenter, Theme::TEXT_MUTED);
     window.chapterText->SetWrapping(false);
 
     Engine::SceneObject& info =
-        Place(panel, "Info", pad, chapterTop + 40 + Theme::SPACING * 2, width, END_INFO_HEIGHT);
+        Place(panel, "Info", pad, chapterTop + END_CHAPTER_HEIGHT + Theme::SPACING, width, END_INFO_HEIGHT);
     info.AddComponent<Engine::CanvasGroup>();
     window.infoPanelAO = &info.AddComponent<Animation::AnimatedObject>();
     window.infoText = &Write(Stretch(info, "Text"), "", Theme::FONT_TITLE, TextAnchor::MiddleCenter);

@@ -40,8 +40,12 @@ inline constexpr float MENU_PANEL_TOP = 132;
 inline constexpr float HISTORY_WIDTH = 660;
 inline constexpr float HISTORY_HEIGHT = 1120;
 inline constexpr float END_WINDOW_WIDTH = 620;
-inline constexpr float END_WINDOW_HEIGHT = 660;
-inline constexpr float END_INFO_HEIGHT = 220;
+inline constexpr float END_WINDOW_HEIGHT = 560;
+inline constexpr float END_INFO_HEIGHT = 180;
+// Below the centre, clear of the reader menu's panel that stands beside it.
+inline constexpr float END_WINDOW_DROP = 150;
+inline constexpr float END_TITLE_HEIGHT = 64;
+inline constexpr float END_CHAPTER_HEIGHT = 44;
 inline constexpr float KEY_ICON = 52;
 inline constexpr float IDLE_TOOLTIP_TIME = 8;
 inline constexpr float IDLE_MENU_TIME = 15;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr float LINE_SPACING = 6;
 // The answer's mark in front of its text.
-constexpr const char* ANSWER_MARK = "\u2192 ";
+constexpr const char* ANSWER_MARK = "\u00bb ";
 
 Engine::Label& Line(Engine::SceneObject& block, const char* name, std::string_view text, float width,
                     float size, Engine::Color colour) {

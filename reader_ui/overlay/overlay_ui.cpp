@@ -84,13 +84,9 @@ void OverlayUI::Update(float dt) {
     if (chapterEnded_) {
         return;
     }
-    const bool historyOpen = history != nullptr && history->isActive();
-    if (historyOpen || (autoAdvance != nullptr && autoAdvance->isCountingDown())) {
-        // Reading the history or waiting for a page to turn by itself is not idling.
-        historyWasOpen_ = historyWasOpen_ || historyOpen;
-        if (timer_ > 0 && !historyOpen) {
-            DropTimer();
-        }
+    if (history != nullptr && history->isActive()) {
+        // Reading the history is not idling; its taps are its own.
+        historyWasOpen_ = true;
         return;
     }
     if (historyWasOpen_) {
@@ -110,6 +106,13 @@ void OverlayUI::Update(float dt) {
             timer_ = menuTime;
             ShowMenu();
         }
+    }
+    if (autoAdvance != nullptr && autoAdvance->isCountingDown() && !autoAdvance->isPaused()) {
+        // Waiting for a page to turn by itself is not idling: no hint shows meanwhile.
+        if (timer_ > 0) {
+            DropTimer();
+        }
+        return;
     }
     if (timer_ < tooltipTime || timer_ < menuTime) {
         const float before = timer_;

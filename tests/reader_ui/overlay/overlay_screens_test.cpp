@@ -1,0 +1,232 @@
+// The overlay as the software renderer draws it on the real skin over a sample background:
+// the idle hint, the open reader menu, the history and the end-of-chapter window, written as
+// PNGs under the build folder to look at.
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "app/gameplay_scene/gameplay_scene.h"
+#include "engine/animator.h"
+#include "engine/button.h"
+#include "engine/image.h"
+#include "engine/label.h"
+#include "engine/scroll_rect.h"
+#include "engine/toggle.h"
+#include "platform/sdl/texture.h"
+#include "reader_ui/overlay/end_of_chapter_window.h"
+#include "reader_ui/overlay/history_window.h"
+#include "reader_ui/overlay/menu_ui.h"
+#include "reader_ui/overlay/overlay_ui.h"
+#include "reader_ui/overlay/reading_history.h"
+#include "reader_ui/text_window.h"
+#include "server/server_requests.h"
+#include "tests/platform/sdl/sdl_fixture.h"
+#include "tests/support/fake_http_client.h"
+#include "ui/build.h"
+#include "ui/player_waits.h"
+#include "ui/skin.h"
+#include "user/local.h"
+
+namespace folio::testing {
+namespace {
+
+std::filesystem::path SourceDir() {
+    const char* source = std::getenv("FOLIO_SOURCE_DIR");
+    return source != nullptr ? source : ".";
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class OverlayScreens : public SdlFixture {
+protected:
+    void SetUp() override {
+        SdlFixture::SetUp();
+        textures = std::make_unique<Platform::TextureLoader>(host->textureLoader());
+        skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), *textures);
+        std::vector<SDL_Rect> cells;
+        for (const UI::IconCell& c : skin.symbolCells()) {
+            cells.push_back(SDL_Rect{c.x, c.y, c.width, c.height});
+        }
+        host->text().SetSymbols(Platform::SymbolSheet::Load(skin.iconSheetPath().string(), cells));
+        local = std::make_unique<Lang::Local>(requests, Lang::LoadTextTables(Lang::BuiltInTextsDirectory()),
+                                              "en");
+
+        App::GameplayOptions options;
+        options.skin = &skin;
+        options.input = &pointers;
+        options.waits = &waits;
+        parts = &App::BuildGameplay(world.CreateScene(App::GAMEPLAY_SCENE), options);
+        pointers.SetCanvas(parts->canvas);
+        host->SyncCanvases();
+        // A sample background under the pages.
+        const std::string bytes = ReadFile(SourceDir() / "content/sample/assets/harbor-light/backgrounds/harbor_festive.png");
+        std::string error;
+        Engine::Image& back = UI::Build::Paint(UI::Build::Stretch(*parts->background, "Picture"), {1, 1, 1, 1});
+        back.sprite = textures->DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                                              "harbor_festive.png", &error);
+        ASSERT_NE(back.sprite, nullptr) << error;
+        // Shorter idle times, so the hint and the menu come in a few frames.
+        parts->overlayUI->tooltipTime = 0.5f;
+        parts->overlayUI->menuTime = 1.0f;
+        dir = std::filesystem::path(FOLIO_OVERLAY_SCREENSHOT_DIR);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        // The scene still talks to the waits as it goes.
+        parts->endWindow->waits = nullptr;
+        SdlFixture::TearDown();
+    }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60) {
+            loop.Tick(1.0f / 60);
+        }
+    }
+    Platform::Pixels Save(const std::string& name) {
+        Platform::Pixels pixels = Frame();
+        std::string error;
+        EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
+        return pixels;
+    }
+    static size_t Colours(const Platform::Pixels& p, ScreenBox b) {
+        std::set<uint32_t> seen;
+        for (int y = std::max(b.top, 0); y < std::min(b.bottom, p.height); y += 2) {
+            for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); x += 2) {
+                seen.insert(p.At(x, y) & 0xF0F0F0);
+            }
+        }
+        return seen.size();
+    }
+    static bool Inside(ScreenBox inner, ScreenBox outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    }
+    // A label's text fits its box on one line or wrapped.
+    static void ExpectFits(const Engine::Label& label) {
+        const Engine::Vec2 size = label.rectTransform().size();
+        EXPECT_LE(label.preferredHeight(), size.y + 1) << label.text();
+        if (!label.wrapping()) {
+            EXPECT_LE(label.preferredWidth(), size.x + 1) << label.text();
+        }
+    }
+    void ShowPage() {
+        parts->textWindow->Show("The fog rolled in over the harbor, thick as wool, and the old lighthouse waited.",
+                                "Mara", [] {});
+        Run(5);
+    }
+
+    std::unique_ptr<Platform::TextureLoader> textures;
+    UI::Skin skin;
+    FakeHttpClient http;
+    Server::ServerRequests requests{http, Server::ServerRequests::DefaultSettings("http://127.0.0.1:9/novels")};
+    std::unique_ptr<Lang::Local> local;
+    UI::PlayerWaits waits;
+    App::GameplayScene* parts = nullptr;
+    std::filesystem::path dir;
+};
+
+TEST_F(OverlayScreens, TheHintBesideTheMenuGlyphThenTheOpenMenu) {
+    ShowPage();
+    parts->overlayUI->DropTimer();
+    Run(0.8f);
+    ASSERT_FALSE(parts->readerMenu->isShown());
+    const Platform::Pixels hint = Save("overlay_hint.png");
+    const ScreenBox screen{0, 0, SCREEN_W, SCREEN_H};
+    const ScreenBox area = BoxOf(*parts->overlayUI->menuArea);
+    EXPECT_EQ(area.left, 0);
+    EXPECT_EQ(area.top, 0);
+    EXPECT_EQ(area.right, 160);
+    EXPECT_EQ(area.bottom, 120);
+    EXPECT_GT(Colours(hint, area), 4u) << "the glyph shows";
+    const Engine::RectTransform& bubble = parts->overlayUI->animator->rectTransform();
+    EXPECT_TRUE(Inside(BoxOf(bubble), screen));
+    EXPECT_EQ(Rgb::Of(hint.At(BoxOf(bubble).left + 180, BoxOf(bubble).top + 30)).Brightness() > 600, true)
+        << "the bubble is drawn, light";
+
+    Run(0.6f);
+    ASSERT_TRUE(parts->readerMenu->isShown());
+    const Platform::Pixels open = Save("overlay_menu.png");
+    const ScreenBox panel = BoxOf(parts->readerMenu->leftAO->rectTransform());
+    EXPECT_EQ(panel.left, 0) << "slid in from the left edge";
+    EXPECT_TRUE(Inside(panel, screen));
+    for (const Engine::Button* button : {parts->readerMenu->homeBtn, parts->readerMenu->historyBtn}) {
+        EXPECT_TRUE(Inside(BoxOf(button->rectTransform()), panel));
+    }
+    EXPECT_TRUE(Inside(BoxOf(parts->readerMenu->autoToggle->rectTransform()), panel));
+    EXPECT_GT(Colours(open, panel), 8u);
+}
+
+TEST_F(OverlayScreens, TheHistoryListsThePagesReadAtTheNewest) {
+    ShowPage();
+    Reader::UI::ReadingHistory& history = *parts->history;
+    history.Add({1, "", "The fog rolled in over the harbor, thick as wool, and the old lighthouse waited in the dark.", "", ""});
+    history.Add({2, "Harbor master", "And who might you be?", "", "Mara"});
+    history.Add({3, "Sailor", "The lamp is out again. Will you climb the tower with me or stay by the fire?",
+                 "I will climb with you.", ""});
+    for (int i = 4; i <= 9; ++i) {
+        history.Add({i, i % 2 == 0 ? "Mara" : "", "A steady light cut through the fog, plain and honest, page " +
+                                                     std::to_string(i) + ".",
+                     "", ""});
+    }
+    parts->historyWindow->Open();
+    Run(0.5f);
+    const Platform::Pixels shot = Save("overlay_history.png");
+    const ScreenBox view = BoxOf(parts->historyWindow->scroll->rectTransform());
+    EXPECT_GT(Colours(shot, view), 6u);
+    EXPECT_EQ(parts->historyWindow->blockCount(), 9u);
+    // The newest block sits fully inside the view, at its bottom.
+    Engine::SceneObject& content = *parts->historyWindow->content;
+    const ScreenBox newest = BoxOf(content.GetChild(content.childCount() - 1).rectTransform());
+    EXPECT_TRUE(Inside(newest, view));
+}
+
+TEST_F(OverlayScreens, TheEndWindowWithTheGiftThenTheNextChapter) {
+    ShowPage();
+    parts->textWindow->Hide(false);
+    parts->overlayUI->OnPagesEnd();
+    Server::NovelInfo next;
+    next.key = "harbor-light";
+    next.name = "The Harbor Light";
+    next.chapter = 2;
+    next.isStarted = true;
+    next.keyRequired = true;
+    next.chapterInfo = "A storm, a drifting boat and a fog bell.";
+    Reader::UI::EndOfChapterWindow& window = *parts->endWindow;
+    window.Show(std::string("The Harbor Light"), 1, 5, next, [] {});
+    // As at the end of a chapter: the reader menu stands beside the window.
+    parts->readerMenu->Show([] {});
+    Run(0.5f);
+    EXPECT_GE(BoxOf(window.titleText->rectTransform()).top, BoxOf(parts->readerMenu->leftAO->rectTransform()).bottom)
+        << "the menu's panel leaves the window's texts free";
+    const Platform::Pixels gift = Save("end_gift.png");
+    const ScreenBox screen{0, 0, SCREEN_W, SCREEN_H};
+    for (const Engine::Label* label : {window.titleText, window.chapterText, window.infoText, window.continueText}) {
+        ExpectFits(*label);
+    }
+    EXPECT_EQ(window.continueText->text(), "Get gift");
+    EXPECT_TRUE(Inside(BoxOf(window.continueBtn->rectTransform()), screen));
+    EXPECT_GT(Colours(gift, BoxOf(window.infoText->rectTransform())), 4u) << "the gift line and its gem";
+
+    window.Continue();
+    Run(1);
+    const Platform::Pixels shown = Save("end_next.png");
+    EXPECT_EQ(window.chapterText->text(), "Chapter 2");
+    EXPECT_EQ(window.continueText->text(), "Continue");
+    ASSERT_TRUE(window.continueKey->activeSelf());
+    EXPECT_TRUE(Inside(BoxOf(window.continueKey->rectTransform()), BoxOf(window.continueBtn->rectTransform())));
+    for (const Engine::Label* label : {window.titleText, window.chapterText, window.infoText, window.continueText}) {
+        ExpectFits(*label);
+    }
+    EXPECT_GT(Colours(shown, BoxOf(window.continueKey->rectTransform())), 4u) << "the key icon";
+}
+
+}  // namespace
+}  // namespace folio::testing
