@@ -92,7 +92,8 @@ void NovelTestMenu::CopyPath() {
 NovelTestMenu& BuildNovelTestMenu(Engine::SceneObject& parent, const folio::UI::Skin& skin) {
     using namespace folio::UI::Build;
     namespace Theme = folio::UI::Theme;
-    constexpr float TOP = 96;
+    // Below the reader menu's corner.
+    constexpr float TOP = 140;
     constexpr float HEIGHT = 64;
     constexpr float PAGE_WIDTH = 120;
     constexpr float BUTTON_WIDTH = 120;

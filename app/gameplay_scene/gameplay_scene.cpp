@@ -20,6 +20,8 @@
 #include "reader_ui/overlay/end_of_chapter_window.h"
 #include "reader_ui/overlay/overlay_ui.h"
 #include "reader_ui/overlay/reading_history.h"
+#include "tester/novel_test_menu.h"
+#include "ui/toast.h"
 #include "reader_ui/prompt_ui.h"
 #include "reader_ui/reader_ui.h"
 #include "reader_ui/selector_window.h"
@@ -144,6 +146,16 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.autoAdvance->windows = {parts.textWindow};
     parts.overlayUI->sceneObject().SetActive(options.readerOverlay);
     AddDialogueWindows(parts, mainViewObject, skin, options.resources);
+    if (options.testerStorage != nullptr) {
+        // The controller shows it for testers only.
+        parts.testMenu = &Tests::UI::BuildNovelTestMenu(*parts.overlay, skin);
+        parts.testMenu->reader = parts.reader;
+        parts.testMenu->readerHandler = parts.handler;
+        parts.testMenu->storage = options.testerStorage;
+        parts.testMenu->clipboard = options.clipboard;
+        parts.testMenu->toast = &UI::BuildToast(*parts.overlay, skin);
+        parts.handler->testMenu = parts.testMenu;
+    }
     return parts;
 }
 

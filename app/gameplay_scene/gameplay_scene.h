@@ -23,8 +23,15 @@ class ResourceLoader;
 }
 namespace folio::Platform {
 class IAssetCatalog;
+class IClipboard;
 class IScreenKeyboard;
 }
+namespace folio::Tests {
+class TesterStorage;
+namespace UI {
+class NovelTestMenu;
+}
+}  // namespace folio::Tests
 namespace folio::UI {
 class DialogueWindow;
 class IResourcesPanel;
@@ -74,6 +81,10 @@ struct GameplayOptions {
     // The overlay around the pages (idle hint, reader menu, end-of-chapter window); tools that
     // show bare pages and end with the chapter leave it out.
     bool readerOverlay = true;
+    // The testers' overlay records pages here and copies them to the clipboard (none: no
+    // tester overlay).
+    Tests::TesterStorage* testerStorage = nullptr;
+    Platform::IClipboard* clipboard = nullptr;
 };
 
 // The reader owned by the scene: it lives and goes with it.
@@ -124,6 +135,7 @@ public:
     Reader::UI::HistoryWindow* historyWindow = nullptr;
     Reader::UI::ReadingHistory* history = nullptr;
     Reader::UI::AutoAdvance* autoAdvance = nullptr;
+    Tests::UI::NovelTestMenu* testMenu = nullptr;
 };
 
 // Builds the scene into `scene` (the scene manager's builder calls it).

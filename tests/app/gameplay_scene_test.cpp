@@ -15,6 +15,9 @@
 #include "reader_ui/reader_ui.h"
 #include "reader_ui/text_window.h"
 #include "story/controller/reader_handler.h"
+#include "tester/novel_test_menu.h"
+#include "tester/tester_storage.h"
+#include "tests/platform/storage/temp_dir.h"
 #include "ui/dialogue_window.h"
 
 namespace folio::testing {
@@ -67,6 +70,30 @@ TEST(GameplayScene, LayersBackToFrontAndTheReaderWired) {
     parts->dialogueWindow->OnYes();
     parts->dialogueWindow->Close();
     EXPECT_EQ(closed, 1);
+}
+
+
+TEST(GameplayScene, TheTestersOverlayComesWithATesterRecord) {
+    Engine::FrameLoop loop;
+    Engine::World world(loop);
+    TempDir data{"folio-gameplay-tester-"};
+    Tests::TesterStorage storage{data.path()};
+    for (Tests::TesterStorage* given : {static_cast<Tests::TesterStorage*>(nullptr), &storage}) {
+        App::GameplayOptions options;
+        options.testerStorage = given;
+        App::GameplayScene& parts = App::BuildGameplay(world.CreateScene("Gameplay"), options);
+        if (given == nullptr) {
+            EXPECT_EQ(parts.testMenu, nullptr);
+            EXPECT_EQ(parts.handler->testMenu, nullptr);
+            continue;
+        }
+        ASSERT_NE(parts.testMenu, nullptr);
+        EXPECT_EQ(parts.handler->testMenu, parts.testMenu);
+        EXPECT_EQ(parts.testMenu->reader, parts.reader);
+        EXPECT_EQ(parts.testMenu->readerHandler, parts.handler);
+        EXPECT_TRUE(parts.testMenu->sceneObject().IsDescendantOf(*parts.overlay));
+        EXPECT_FALSE(parts.testMenu->sceneObject().activeSelf()) << "hidden until a tester reads";
+    }
 }
 
 }  // namespace
