@@ -2,7 +2,6 @@
 
 #include "engine/audio.h"
 #include "engine/image.h"
-#include "engine/label.h"
 #include "engine/layout_element.h"
 #include "engine/layout_group.h"
 #include "engine/scene_object.h"
@@ -47,10 +46,6 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     // safe area: banner, groups, footer.
     Engine::SceneObject& safe = Stretch(view, "SafeArea");
     safe.AddComponent<folio::UI::SafeAreaPadding>();
-    // The application's name on the left of the top bar; the resource panel sits on its right.
-    Engine::Label& name = Write(Anchor(safe, "Title", {0, 1}, {0, 1}, {0, 1}, {Theme::SPACING + 8, 0}, {320, MENU_TOP_BAR}),
-                                "Folio", Theme::FONT_HEADLINE, Engine::TextAnchor::MiddleLeft, Theme::TEXT_ON_DARK);
-    name.SetWrapping(false);
     Engine::SceneObject& scrollView = Stretch(safe, "Scroll", {0, 0, MENU_TOP_BAR, 0});
     Paint(scrollView, {0, 0, 0, 0}).raycastTarget = true;
     auto& scroll = scrollView.AddComponent<Engine::ScrollRect>();

@@ -21,7 +21,7 @@
 //   (the same for promotionWindow and settingsWindow)
 //   menu.rateUsWindow = [&rateUs] { rateUs.ShowIfNeeded(); };
 //   menu.infoList = &Menu::UI::BuildInfoList(*menu.footer, skin, pictures, &urls);
-// The resource panel goes in `options.resourcesPanel` (it sits in the top bar's right part).
+// The resource panel goes in `options.resourcesPanel`; it sits in the top bar (MENU_TOP_BAR).
 // Testers' tools go on the novel window: `menu.novelWindow->savesWindow` (the saves list's
 // Show), `clearNovelPaths` and `clearChapterPath` (the tester storage's).
 // The menu posts its wait ("menu") when shown, before the shutter has opened: a player acting

@@ -16,6 +16,9 @@
 #include "engine/label.h"
 #include "menu/build_novels_menu.h"
 #include "menu/info_list.h"
+#include "menu/resource_icon.h"
+#include "menu/resources_panel.h"
+#include "loading/pool.h"
 #include "menu/last_novel.h"
 #include "menu/novel_cover.h"
 #include "menu/novel_list.h"
@@ -97,6 +100,13 @@ protected:
         dir = std::filesystem::path(FOLIO_MENU_SCREENSHOT_DIR);
         std::filesystem::create_directories(dir);
     }
+    // The screens go before the user storage and catalog they hold.
+    void TearDown() override {
+        canvas->Destroy();
+        world.FlushDestroyed();
+        SdlFixture::TearDown();
+    }
+
     // The sample's novels, the player in chapter 2 of the first one.
     static std::vector<Server::NovelInfo> SampleCatalog() {
         std::vector<Server::NovelInfo> catalog;
@@ -163,12 +173,21 @@ protected:
 };
 
 TEST_F(MenuScreens, MenuShowsTheBannerAndEveryGroupOnScreen) {
+    user.gems().Update(120, {});
+    user.keys().Update(2, 600, 1700, 2, {});
     Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(*canvas, options);
+    // The gems and keys panel along the top, in front of the menu, as the scene puts it.
+    auto& pool = canvas->CreateChild("Pool").AddComponent<Loading::Pool>();
+    Menu::UI::ResourcesPanelParts resources =
+        Menu::UI::BuildResourcesPanel(*canvas, skin, user.gems(), user.keys(), pool);
+    menu.resPanel = resources.panel;
     menu.Show({}, {});
-    Run(3);
+    Run(30);
     const Platform::Pixels p = Save("menu.png");
     const ScreenBox screen{0, 0, SCREEN_W, SCREEN_H};
     const ScreenBox banner = BoxOf(menu.last->sceneObject().rectTransform());
+    // The panel's icons stand in the top bar, above the banner.
+    EXPECT_LE(BoxOf(resources.panel->keysIconView->sceneObject().rectTransform()).bottom, banner.top);
     EXPECT_TRUE(Inside(banner, screen));
     EXPECT_GT(Colours(p, BoxOf(menu.last->image->rectTransform())), 20u) << "the header picture shows";
     EXPECT_EQ(menu.last->title->text(), "The Harbor Light");
