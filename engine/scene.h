@@ -1,7 +1,9 @@
 #pragma once
-// A scene: a named set of root objects, loaded and unloaded as a whole. Scenes are drawn in the
-// order they were loaded, so the last one is in front.
+// A scene: a named set of root objects, loaded and unloaded as a whole. Scenes are drawn by
+// their draw layer (lower first) and, within a layer, in the order they were loaded, so the
+// last one of the highest layer is in front.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@ public:
 
     const std::string& name() const { return name_; }
     World& world() const { return *world_; }
+    // 0 unless the world was told otherwise (World::SetDrawLayer).
+    int drawLayer() const { return drawLayer_; }
 
     SceneObject& CreateObject(std::string name);
     size_t rootCount() const { return roots_.size(); }
@@ -32,6 +36,9 @@ private:
     friend class World;
     World* world_;
     std::string name_;
+    int drawLayer_ = 0;
+    // The world's count of scenes made when this one was.
+    uint64_t loadOrder_ = 0;
     std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 

@@ -32,8 +32,20 @@ float World::deltaTime() const { return loop_->deltaTime(); }
 uint64_t World::frame() const { return loop_->frameCount(); }
 
 Scene& World::CreateScene(std::string name) {
-    scenes_.push_back(std::make_unique<Scene>(*this, std::move(name)));
-    return *scenes_.back();
+    auto scene = std::make_unique<Scene>(*this, std::move(name));
+    Scene& made = *scene;
+    made.loadOrder_ = ++scenesMade_;
+    const auto behind = std::find_if(scenes_.begin(), scenes_.end(),
+                                     [](const std::unique_ptr<Scene>& s) { return s->drawLayer() > 0; });
+    scenes_.insert(behind, std::move(scene));
+    return made;
+}
+
+void World::SetDrawLayer(Scene& scene, int layer) {
+    scene.drawLayer_ = layer;
+    std::sort(scenes_.begin(), scenes_.end(), [](const std::unique_ptr<Scene>& a, const std::unique_ptr<Scene>& b) {
+        return a->drawLayer() != b->drawLayer() ? a->drawLayer() < b->drawLayer() : a->loadOrder_ < b->loadOrder_;
+    });
 }
 
 void World::UnloadScene(Scene& scene) {

@@ -39,7 +39,11 @@ public:
     const ITextLayout* textLayout() const { return textLayout_; }
     void SetTextLayout(const ITextLayout* layout) { textLayout_ = layout; }
 
+    // A new scene on draw layer 0: in front of the scenes of layers up to 0, behind higher ones.
     Scene& CreateScene(std::string name);
+    // Moves the scene to `layer`: it draws (and is hit by pointers) over every scene of a lower
+    // layer; scenes keep their load order within a layer. Scene indices change accordingly.
+    void SetDrawLayer(Scene& scene, int layer);
     // The scene's objects are destroyed at the end of the frame, then the scene goes.
     void UnloadScene(Scene& scene);
     size_t sceneCount() const { return scenes_.size(); }
@@ -78,6 +82,7 @@ private:
     std::vector<folio::EventHandle> hooks_;
     RoutineRunner routines_;
     std::vector<std::unique_ptr<Scene>> scenes_;
+    uint64_t scenesMade_ = 0;
     std::vector<const Scene*> unloading_;
     std::array<TickList, 3> lists_;
     std::vector<SceneObject*> pendingDestroy_;

@@ -27,6 +27,21 @@ void AutoplayOutput::Page(const std::string& novel, int32_t chapter, int32_t id,
     Write(line);
 }
 
+void AutoplayOutput::Screen(const std::string& name, const std::optional<std::string>& novel,
+                            std::optional<int32_t> chapter, const std::optional<std::string>& screenshot) {
+    Json line = Json::object();
+    line["event"] = "screen";
+    line["name"] = name;
+    if (novel) {
+        line["novel"] = *novel;
+    }
+    if (chapter) {
+        line["chapter"] = *chapter;
+    }
+    line["screenshot"] = OrNull(screenshot);
+    Write(line);
+}
+
 void AutoplayOutput::Choose(int32_t page, const std::optional<std::string>& tab, int32_t index, int32_t price,
                             bool paid) {
     Json line = Json::object();

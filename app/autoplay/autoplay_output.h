@@ -17,6 +17,9 @@ public:
     void Page(const std::string& novel, int32_t chapter, int32_t id, const std::string& type,
               const std::string& view, const std::string& text,
               const std::optional<std::string>& screenshot);
+    // A screen or window waiting for the player; novel and chapter only where they apply.
+    void Screen(const std::string& name, const std::optional<std::string>& novel,
+                std::optional<int32_t> chapter, const std::optional<std::string>& screenshot);
     // `tab`: the selector's tab; none for answers.
     void Choose(int32_t page, const std::optional<std::string>& tab, int32_t index, int32_t price, bool paid);
     void Type(int32_t page, const std::string& value);

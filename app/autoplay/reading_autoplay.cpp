@@ -3,28 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/autoplay/tap.h"
 #include "engine/input_field.h"
-#include "engine/pointer_input.h"
-#include "engine/rect_transform.h"
-#include "reader_ui/reader_ui.h"
 #include "story/narrative.h"
 
 namespace folio::App {
-namespace {
-constexpr int POINTER_ID = 1;
-}
 
-ReadingAutoplay::ReadingAutoplay(Reader::UI::ReaderUI& readerUI, Engine::PointerInput& pointers,
+ReadingAutoplay::ReadingAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers,
                                  AutoplayOutput& output, Options options)
-    : readerUI_(&readerUI), pointers_(&pointers), output_(&output), options_(std::move(options)) {}
-
-void ReadingAutoplay::Click(const Engine::RectTransform& control) {
-    Engine::Vec3 corners[4];
-    control.GetWorldCorners(corners);
-    const Engine::Vec2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    pointers_->PointerDown(POINTER_ID, centre);
-    pointers_->PointerUp(POINTER_ID, centre);
-}
+    : waits_(&waits), pointers_(&pointers), output_(&output), options_(std::move(options)) {}
 
 void ReadingAutoplay::Update(float dt) {
     if (stuck_) {
@@ -34,7 +21,10 @@ void ReadingAutoplay::Update(float dt) {
         linesSeen_ = output_->lineCount();
         sinceLine_ = 0;
     }
-    const auto& wait = readerUI_->waiting();
+    const UI::PlayerWait* wait = waits_->Top();
+    if (wait != nullptr && wait->kind == UI::PlayerWait::SCREEN) {
+        wait = nullptr;
+    }
     // A submitted answer shows as the field's wait going away.
     if (typing_ && (!wait || wait->serial != handledSerial_)) {
         output_->Type(typing_->first, typing_->second);
@@ -72,7 +62,7 @@ void ReadingAutoplay::Fail(const std::string& message) {
     output_->Error("autoplay", message, options_.screenshot ? options_.screenshot("stuck") : std::nullopt);
 }
 
-void ReadingAutoplay::ActSelector(const Reader::UI::PlayerWait& wait) {
+void ReadingAutoplay::ActSelector(const UI::PlayerWait& wait) {
     if (selectorPresses_ < 0 || wait.controls.size() < 2) {
         return;
     }
@@ -85,42 +75,42 @@ void ReadingAutoplay::ActSelector(const Reader::UI::PlayerWait& wait) {
     // One press a frame: the options start with the picture on screen.
     const auto target = static_cast<int>(found - wait.options.begin());
     if (selectorPresses_ < target) {
-        Click(*wait.controls[1]);
+        Tap(*pointers_, *wait.controls[1]);
         ++selectorPresses_;
         return;
     }
     output_->Choose(wait.page, found->tab.empty() ? std::nullopt : std::optional<std::string>(found->tab),
                     found->index, found->price, found->paid);
-    Click(*wait.controls[0]);
+    Tap(*pointers_, *wait.controls[0]);
     selectorPresses_ = -1;
 }
 
-void ReadingAutoplay::Act(const Reader::UI::PlayerWait& wait) {
-    if (wait.kind == Reader::UI::PlayerWait::CHOOSE && wait.type == Reader::Narrative::PAGE_SELECTOR) {
+void ReadingAutoplay::Act(const UI::PlayerWait& wait) {
+    if (wait.kind == UI::PlayerWait::CHOOSE && wait.type == Reader::Narrative::PAGE_SELECTOR) {
         ActSelector(wait);
         return;
     }
     if (AnswerAutoplay::Handles(wait)) {
-        const auto press = [this](const Engine::RectTransform& control) { Click(control); };
+        const auto press = [this](const Engine::RectTransform& control) { Tap(*pointers_, control); };
         if (!answers_.Answer(wait, press, *output_)) {
             Fail(NOTHING_AFFORDABLE + std::to_string(wait.page));
         }
         return;
     }
-    if (wait.kind == Reader::UI::PlayerWait::TAP) {
+    if (wait.kind == UI::PlayerWait::TAP) {
         if (!wait.controls.empty()) {
-            Click(*wait.controls.front());
+            Tap(*pointers_, *wait.controls.front());
         }
         return;
     }
-    if (wait.kind != Reader::UI::PlayerWait::FIELD || wait.controls.size() < 2 ||
+    if (wait.kind != UI::PlayerWait::FIELD || wait.controls.size() < 2 ||
         wait.field == nullptr) {
         return;
     }
     // One step a frame, so each press is dispatched before the next: focus, type, Ok.
     switch (fieldStep_) {
     case 0:
-        Click(*wait.controls[0]);
+        Tap(*pointers_, *wait.controls[0]);
         fieldStep_ = 1;
         break;
     case 1:
@@ -133,7 +123,7 @@ void ReadingAutoplay::Act(const Reader::UI::PlayerWait& wait) {
         break;
     case 2:
         typing_ = {wait.page, wait.field->text()};
-        Click(*wait.controls[1]);
+        Tap(*pointers_, *wait.controls[1]);
         fieldStep_ = 3;
         break;
     default:

@@ -1,10 +1,10 @@
 #pragma once
-// The reading half of autoplay: it plays the chapter as a person would. When the page on
-// screen waits (the coordinator's posted wait), it writes the "page" line (after taking the
-// screenshot), then acts through the same pointer input a person uses: a tap at the centre of
-// the window, or a press on the field, typed text and a press on Ok; on a selector's tab the
-// first picture it can pay for, browsed to with the right button, then selected. 60 s of frame time without
-// a new line ends the run as stuck.
+// The reading half of autoplay: it plays the chapter as a person would. When the front-most
+// wait of the registry is a page's, it writes the "page" line (after taking the screenshot),
+// then acts through the same pointer input a person uses: a tap at the centre of the window,
+// or a press on the field, typed text and a press on Ok; on a selector's tab the first picture
+// it can pay for, browsed to with the right button, then selected. Screens and windows are left
+// to the screen half. 60 s of frame time without a new line ends the run as stuck.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,15 +12,12 @@
 
 #include "app/autoplay/answer_autoplay.h"
 #include "app/autoplay/autoplay_output.h"
-#include "reader_ui/player_wait.h"
+#include "ui/player_waits.h"
 
 namespace folio::Engine {
 class PointerInput;
 class RectTransform;
 }  // namespace folio::Engine
-namespace folio::Reader::UI {
-class ReaderUI;
-}
 
 namespace folio::App {
 
@@ -39,8 +36,14 @@ public:
         std::function<std::optional<std::string>(const std::string& name)> screenshot;
     };
 
-    ReadingAutoplay(Reader::UI::ReaderUI& readerUI, Engine::PointerInput& pointers,
+    ReadingAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers,
                     AutoplayOutput& output, Options options);
+
+    // The chapter the "page" lines name from now on.
+    void SetChapter(std::string novel, int32_t chapter) {
+        options_.novel = std::move(novel);
+        options_.chapter = chapter;
+    }
 
     // Once a frame, after the frame has run.
     void Update(float dt);
@@ -50,14 +53,13 @@ public:
     void NoteProgress() { sinceLine_ = 0; }
 
 private:
-    void Act(const Reader::UI::PlayerWait& wait);
+    void Act(const UI::PlayerWait& wait);
     // A selector's tab: browses (right button) to its first affordable picture and takes it.
-    void ActSelector(const Reader::UI::PlayerWait& wait);
+    void ActSelector(const UI::PlayerWait& wait);
     // Ends the run with an "error" line.
     void Fail(const std::string& message);
-    void Click(const Engine::RectTransform& control);
 
-    Reader::UI::ReaderUI* readerUI_;
+    const UI::PlayerWaits* waits_;
     Engine::PointerInput* pointers_;
     AutoplayOutput* output_;
     Options options_;

@@ -115,6 +115,7 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
 
     Engine::SceneObject& coordinator = root.CreateChild("ReaderUI");
     parts.readerUI = &coordinator.AddComponent<Reader::UI::ReaderUI>();
+    parts.readerUI->waits = options.waits;
     coordinator.SetActive(false);
 
     Engine::SceneObject& controller = root.CreateChild("ReaderHandler");

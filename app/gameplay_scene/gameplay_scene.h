@@ -67,7 +67,7 @@ struct GameplayOptions {
     const UI::Skin* skin = nullptr;
     Platform::IScreenKeyboard* keyboard = nullptr;
     // The overlay reads the touches, shows the gems and keys counters and posts the end of the
-    // chapter's wait; each may be absent.
+    // chapter's wait; each may be absent. The waits are the program's registry of player waits.
     const Engine::PointerInput* input = nullptr;
     UI::IResourcesPanel* resources = nullptr;
     UI::PlayerWaits* waits = nullptr;

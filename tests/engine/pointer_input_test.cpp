@@ -76,6 +76,23 @@ protected:
     Calls Take() { return std::exchange(calls, {}); }
 };
 
+TEST_F(PointerInputTest, AScenesDrawLayerPutsItInFrontOfScenesLoadedLater) {
+    SceneObject& under = Box(root, "under", {{0, 0}, {200, 200}});
+    world.SetDrawLayer(scene, 1);
+    Scene& later = world.CreateScene("Later");
+    SceneObject& laterRoot = later.CreateObject("canvas");
+    laterRoot.AddComponent<Canvas>();
+    SceneObject& covered = Box(laterRoot, "covered", {{0, 0}, {400, 400}});
+    ASSERT_EQ(world.sceneCount(), 2u);
+    EXPECT_EQ(&world.GetScene(0), &later);
+    EXPECT_EQ(RaycastFrontMost(world, {10, 10}), &under);
+    EXPECT_EQ(RaycastFrontMost(world, {300, 300}), &covered);
+
+    world.SetDrawLayer(scene, 0);
+    EXPECT_EQ(&world.GetScene(0), &scene);
+    EXPECT_EQ(RaycastFrontMost(world, {10, 10}), &covered);
+}
+
 TEST_F(PointerInputTest, TheFrontMostTargetWinsAndGroupsCanLetThePointerThrough) {
     SceneObject& back = Box(root, "back", {{0, 0}, {200, 200}});
     SceneObject& front = Box(root, "front", {{50, 50}, {100, 100}});

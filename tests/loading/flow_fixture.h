@@ -45,6 +45,7 @@
 #include "tests/services/fake_analytics_backends.h"
 #include "tests/services/fake_mediation.h"
 #include "tests/support/fake_text_layout.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/loopback_http_server.h"
 #include "ui/shutter.h"
 #include "ui/skin.h"
@@ -184,17 +185,7 @@ protected:
         server = std::make_unique<GameServer::GameServer>(options);
         server->Start();
         proxy = std::make_unique<LoopbackHttpServer>();
-        forward = [port = server->port()](const httplib::Request& request, httplib::Response& response) {
-            httplib::Client client("127.0.0.1", port);
-            // The server writes its file URLs from the Host asked for: keep them pointing here.
-            auto answer = client.Get(request.target, httplib::Headers{{"Host", request.get_header_value("Host")}});
-            if (!answer) {
-                response.status = 502;
-                return;
-            }
-            response.status = answer->status;
-            response.set_content(answer->body, answer->get_header_value("Content-Type"));
-        };
+        forward = ForwardTo(server->port());
         proxy->Handle(forward);
         Restart();
     }

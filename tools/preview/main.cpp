@@ -12,33 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "app/program/window_size.h"
 #include "tools/common/command_line.h"
 #include "tools/preview/preview_session.h"
-
-namespace {
-
-// "WxH" with both between 160 and 8192 pixels.
-bool ParseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i != x && (text[i] < '0' || text[i] > '9')) {
-            return false;
-        }
-    }
-    if (x > 5 || text.size() - x - 1 > 5) {
-        return false;
-    }
-    width = std::stoi(text.substr(0, x));
-    height = std::stoi(text.substr(x + 1));
-    constexpr int MIN = 160;
-    constexpr int MAX = 8192;
-    return width >= MIN && width <= MAX && height >= MIN && height <= MAX;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace folio;
@@ -67,7 +43,11 @@ int main(int argc, char** argv) {
     options.inputs.prices = prices;
     options.inputs.aliases = aliases;
     options.inputs.assets = assets;
-    if (size && !ParseSize(*size, options.width, options.height)) {
+    const auto parsedSize = size ? App::ParseWindowSize(*size) : std::nullopt;
+    if (parsedSize) {
+        options.width = parsedSize->width;
+        options.height = parsedSize->height;
+    } else if (size) {
         std::cerr << "folio-preview: --size " << *size
                   << ": not WxH with each between 160 and 8192 pixels\n";
         return Preview::EXIT_BAD_INPUT;

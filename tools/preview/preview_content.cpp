@@ -27,38 +27,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
-TempFolder::TempFolder(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        throw ToolInputError(pattern + ": cannot create a temporary folder");
-    }
-    path_ = buffer.data();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-void CheckWritableFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder)) {
-        throw ToolInputError(folder.string() + ": not a folder that can be created");
-    }
-    const fs::path probe = folder / ".folio-preview-probe";
-    {
-        std::ofstream out(probe);
-        out << "x";
-        if (!out.good()) {
-            throw ToolInputError(folder.string() + ": not writable");
-        }
-    }
-    fs::remove(probe, error);
-}
-
 void WritePreviewContent(const fs::path& folder, const PreviewInputs& inputs) {
     const std::string table = tools::ReadTextFile(inputs.table);
     Json chapter = Json::object();

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/files/temp_folder.h"
+
 namespace folio::Preview {
 
 inline constexpr const char* NOVEL_KEY = "preview";
@@ -18,24 +20,12 @@ struct PreviewInputs {
     std::optional<std::string> assets;
 };
 
-// A fresh temporary folder, removed with everything in it when this goes.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& prefix);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using App::CheckWritableFolder;
+using App::FolderError;
+using App::TempFolder;
 
 // Reads and checks the inputs and writes the content folder into `folder`. Throws
 // tools::ToolInputError ("FILE: fault") for an input it cannot use.
 void WritePreviewContent(const std::filesystem::path& folder, const PreviewInputs& inputs);
-
-// Creates `folder` when missing and checks that a file can be written in it.
-void CheckWritableFolder(const std::filesystem::path& folder);
 
 }  // namespace folio::Preview

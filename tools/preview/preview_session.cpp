@@ -8,6 +8,7 @@
 
 #include "app/autoplay/autoplay_output.h"
 #include "app/autoplay/reading_autoplay.h"
+#include "app/autoplay/screenshot_files.h"
 #include "app/gameplay_scene/gameplay_scene.h"
 #include "core/json_utils.h"
 #include "core/log.h"
@@ -37,6 +38,7 @@
 #include "tools/common/tool_files.h"
 #include "tools/preview/chapter_source.h"
 #include "tools/preview/problem_overlay.h"
+#include "ui/player_waits.h"
 #include "ui/skin.h"
 #include "user/local.h"
 #include "user/settings.h"
@@ -121,7 +123,7 @@ private:
     App::AutoplayOutput output_;
     std::ostream* err_;
     Outcome outcome_;
-    int screenshotCount_ = 0;
+    std::unique_ptr<App::ScreenshotFiles> screenshots_;
 
     std::unique_ptr<TempFolder> content_;
     std::unique_ptr<TempFolder> data_;
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<PreviewErrors> errors_;
     ChaptersRead chaptersRead_;
     App::GameplayScene* gameplay_ = nullptr;
+    UI::PlayerWaits waits_;
     std::unique_ptr<App::ReadingAutoplay> autoplay_;
     Server::NovelInfo novel_;
 
@@ -180,18 +183,7 @@ void Session::Fail(std::string_view type, std::string_view message) {
 }
 
 std::optional<std::string> Session::Screenshot(const std::string& name) {
-    if (!options_.screenshots || !host_) {
-        return std::nullopt;
-    }
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%04d-", ++screenshotCount_);
-    const fs::path path = *options_.screenshots / (prefix + name + ".png");
-    std::string error;
-    if (!host_->SaveScreenshot(path.string(), &error)) {
-        *err_ << "folio-preview: " << path.string() << ": " << error << '\n';
-        return std::nullopt;
-    }
-    return path.string();
+    return screenshots_ ? screenshots_->Take(name) : std::nullopt;
 }
 
 void Session::OpenChapter() {
@@ -250,8 +242,7 @@ void Session::StartChapter(const Server::NovelInfo& novel, const Server::Chapter
             autoplayOptions.novel = novel.key.value_or(NOVEL_KEY);
             autoplayOptions.chapter = novel.chapter;
             autoplayOptions.screenshot = [this](const std::string& name) { return Screenshot(name); };
-            autoplay_ = std::make_unique<App::ReadingAutoplay>(*gameplay_->readerUI, *pointers_,
-                                                               output_, autoplayOptions);
+            autoplay_ = std::make_unique<App::ReadingAutoplay>(waits_, *pointers_, output_, autoplayOptions);
         }
         gameplay_->reader->onPageChange.Add([this](const Reader::Page& page) { pageOnScreen_ = page.id; });
         info_ = info;
@@ -416,6 +407,9 @@ int Session::Run() {
     } catch (const tools::ToolInputError& e) {
         *err_ << "folio-preview: " << e.what() << '\n';
         return EXIT_BAD_INPUT;
+    } catch (const FolderError& e) {
+        *err_ << "folio-preview: " << e.what() << '\n';
+        return EXIT_BAD_INPUT;
     } catch (const GameServer::ContentError& e) {
         *err_ << "folio-preview: " << e.what() << '\n';
         return EXIT_BAD_INPUT;
@@ -447,6 +441,10 @@ int Session::Run() {
     if (options_.headless) {
         host_->present = false;
     }
+    screenshots_ = std::make_unique<App::ScreenshotFiles>(
+        options_.screenshots,
+        [this](const std::string& path, std::string* why) { return host_->SaveScreenshot(path, why); }, *err_,
+        "folio-preview");
 
     http_ = std::make_unique<Platform::CurlHttpClient>();
     loop_->AddHook(Engine::FramePhase::Http, [this](float) { http_->Poll(); });
@@ -475,6 +473,7 @@ int Session::Run() {
         App::GameplayOptions gameplayOptions;
         gameplayOptions.skin = skin_.get();
         gameplayOptions.keyboard = &host_->screenKeyboard();
+        gameplayOptions.waits = &waits_;
         gameplayOptions.readerOverlay = false;
         App::BuildGameplay(scene, gameplayOptions);
     });

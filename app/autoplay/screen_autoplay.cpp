@@ -1,0 +1,80 @@
+#include "app/autoplay/screen_autoplay.h"
+
+#include "app/autoplay/tap.h"
+
+namespace folio::App {
+
+ScreenAutoplay::ScreenAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers,
+                               AutoplayOutput& output, Options options)
+    : waits_(&waits), pointers_(&pointers), output_(&output), options_(std::move(options)) {}
+
+void ScreenAutoplay::Finish(const char* reason) {
+    output_->End(chaptersRead_, reason);
+    finished_ = true;
+}
+
+void ScreenAutoplay::Update() {
+    if (finished_ || failed_) {
+        return;
+    }
+    const UI::PlayerWait* wait = waits_->Top();
+    if (wait == nullptr || wait->kind != UI::PlayerWait::SCREEN) {
+        return;
+    }
+    // Taken a frame after it was posted, once the screen has caught up with it.
+    if (wait->serial != handledSerial_ && wait->serial != seenSerial_) {
+        seenSerial_ = wait->serial;
+        return;
+    }
+    if (wait->serial != handledSerial_) {
+        handledSerial_ = wait->serial;
+        const std::optional<std::string> shot =
+            options_.screenshot ? options_.screenshot("screen-" + wait->screen) : std::nullopt;
+        output_->Screen(wait->screen, wait->novel, wait->chapter, shot);
+        if (chaptersRead_ >= options_.chapters) {
+            Finish("done");
+            return;
+        }
+        Act(*wait);
+        return;
+    }
+    // Still up: the press did not take (the control was not ready); press again now and then.
+    if (++framesSincePress_ >= RETRY_FRAMES) {
+        Act(*wait);
+    }
+}
+
+const Engine::RectTransform* ScreenAutoplay::NovelCover(const UI::PlayerWait& wait) const {
+    // The menu offers its covers as options whose tab is the novel key; the first is the catalog's first.
+    for (const auto& option : wait.options) {
+        if (option.control != nullptr && (!options_.novel || option.tab == *options_.novel)) {
+            return option.control;
+        }
+    }
+    return options_.novel || wait.controls.empty() ? nullptr : wait.controls.front();
+}
+
+void ScreenAutoplay::Act(const UI::PlayerWait& wait) {
+    framesSincePress_ = 0;
+    const Engine::RectTransform* control = nullptr;
+    if (wait.screen == MENU) {
+        control = NovelCover(wait);
+        if (control == nullptr) {
+            output_->Error("autoplay", "The menu has no novel \"" + options_.novel.value_or("") + "\"",
+                           options_.screenshot ? options_.screenshot("error") : std::nullopt);
+            failed_ = true;
+            return;
+        }
+    } else if (wait.screen == CHAPTER_END && !wait.chapter) {
+        // No next chapter to go on to.
+        Finish("last chapter");
+        return;
+    } else if (!wait.controls.empty()) {
+        control = wait.controls.front();
+    }
+    if (control != nullptr) {
+        Tap(*pointers_, *control);
+    }
+}
+
+}  // namespace folio::App

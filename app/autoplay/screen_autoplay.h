@@ -1,0 +1,71 @@
+#pragma once
+// The screen half of autoplay: when the front-most wait of the registry is a screen or window,
+// it writes the "screen" line (after the screenshot) and presses what goes on: the cover of the
+// novel to read in the menu, the read button of the novel window, the next chapter at the end
+// of a chapter while fewer than the asked number were read; start-action windows and the ad
+// card are closed, a featured chapter of another novel is left by the reader menu. Once the
+// asked number of chapters was read, the next screen ends the run ("end", "done"); an end of
+// chapter that names no next chapter ends it as "last chapter". The menu offers its covers as options whose `tab` is the novel key.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/autoplay/autoplay_output.h"
+#include "ui/player_waits.h"
+
+namespace folio::Engine {
+class PointerInput;
+}
+
+namespace folio::App {
+
+class ScreenAutoplay {
+public:
+    // Screen names, as the screens post them.
+    static constexpr const char* MENU = "menu";
+    static constexpr const char* NOVEL = "novel";
+    static constexpr const char* CHAPTER_END = "chapter_end";
+    static constexpr const char* FEATURED = "featured";
+    // A press that changed nothing is made again after this many frames.
+    static constexpr int RETRY_FRAMES = 60;
+
+    struct Options {
+        int32_t chapters = 1;
+        // The novel to read; none: the catalog's first.
+        std::optional<std::string> novel;
+        std::function<std::optional<std::string>(const std::string& name)> screenshot;
+    };
+
+    ScreenAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers, AutoplayOutput& output,
+                   Options options);
+
+    // Once a frame, after the frame has run.
+    void Update();
+    // A chapter was read to its end (its completion was recorded).
+    void ChapterRead() { ++chaptersRead_; }
+    int32_t chaptersRead() const { return chaptersRead_; }
+    // The "end" line was written.
+    bool finished() const { return finished_; }
+    // The "error" line was written (the menu has no such novel).
+    bool failed() const { return failed_; }
+
+private:
+    void Act(const UI::PlayerWait& wait);
+    void Finish(const char* reason);
+    // The menu's control for the novel to read, or null.
+    const Engine::RectTransform* NovelCover(const UI::PlayerWait& wait) const;
+
+    const UI::PlayerWaits* waits_;
+    Engine::PointerInput* pointers_;
+    AutoplayOutput* output_;
+    Options options_;
+    uint64_t seenSerial_ = 0;
+    uint64_t handledSerial_ = 0;
+    int framesSincePress_ = 0;
+    int32_t chaptersRead_ = 0;
+    bool finished_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace folio::App

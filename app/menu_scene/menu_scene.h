@@ -1,0 +1,106 @@
+#pragma once
+// The start scene "Menu": loaded at start and never unloaded. One canvas whose layers are, back
+// to front, the menu screens, the windows over them, then the shutter, the wait indicator and
+// the error window; the scene draws over the reader scene, so the shutter, the wait indicator
+// and errors cover a chapter too (the menu screens hide while a chapter is read). Its root holds
+// the loaders, the error reporter and the start-up chain over the long-lived services.
+//
+// Each piece is built by its own function (menu_overlays.cpp, menu_flow.cpp, menu_screens.cpp);
+// a new screen or window of the menu is added in menu_screens.cpp.
+#include <memory>
+
+#include "core/event.h"
+#include "engine/component.h"
+
+namespace folio::Common {
+class WaitForResponse;
+}
+namespace folio::Engine {
+class Canvas;
+class Scene;
+class SceneManager;
+class SceneObject;
+}  // namespace folio::Engine
+namespace folio::Loading {
+class INovelList;
+class INovelsMenu;
+class MenuLoader;
+class NovelLoader;
+class Preloader;
+}  // namespace folio::Loading
+namespace folio::Server {
+class ErrorHandler;
+}
+namespace folio::UI {
+class AdCard;
+class ErrorWindow;
+class Shutter;
+class WaitForResponsePanel;
+}  // namespace folio::UI
+
+namespace folio::App {
+
+class AppServices;
+
+inline constexpr const char* MENU_SCENE = "Menu";
+// The start scene's draw layer: above the reader scene.
+inline constexpr int MENU_DRAW_LAYER = 1;
+
+struct MenuSceneOptions {
+    AppServices* services = nullptr;
+    Engine::SceneManager* scenes = nullptr;
+};
+
+class MenuScene : public Engine::Component {
+public:
+    MenuScene();
+    ~MenuScene() override;
+
+    AppServices* services = nullptr;
+    Engine::SceneManager* scenes = nullptr;
+
+    Engine::Canvas* canvas = nullptr;
+    // Layers, back to front.
+    Engine::SceneObject* screens = nullptr;
+    Engine::SceneObject* windows = nullptr;
+    Engine::SceneObject* shutterLayer = nullptr;
+    Engine::SceneObject* adLayer = nullptr;
+    Engine::SceneObject* waitLayer = nullptr;
+    Engine::SceneObject* errorLayer = nullptr;
+
+    UI::Shutter* shutter = nullptr;
+    UI::AdCard* adCard = nullptr;
+    UI::ErrorWindow* errorWindow = nullptr;
+    Common::WaitForResponse* waitForResponse = nullptr;
+    UI::WaitForResponsePanel* waitPanel = nullptr;
+    Loading::MenuLoader* menuLoader = nullptr;
+    Loading::NovelLoader* novelLoader = nullptr;
+    std::unique_ptr<Server::ErrorHandler> errorHandler;
+    std::unique_ptr<Loading::Preloader> preloader;
+
+    // A chapter was read to its end.
+    Event<> onChapterRead;
+
+    // The catalog and the novels menu the loaders drive.
+    Loading::INovelList* novelList = nullptr;
+    Loading::INovelsMenu* novelsMenu = nullptr;
+
+protected:
+    void OnDestroy() override;
+};
+
+// Builds the scene's parts into `scene` (layers, overlays, screens, loaders); the start-up chain
+// begins with `StartMenu`.
+MenuScene& BuildMenu(Engine::Scene& scene, const MenuSceneOptions& options);
+// Begins start-up: the shutter closes and the chain runs behind it.
+void StartMenu(MenuScene& menu);
+// The parts of the start scene; null when `scene` is not one.
+MenuScene* FindMenu(const Engine::Scene& scene);
+
+// The pieces, in the order BuildMenu calls them.
+void BuildMenuLayers(Engine::SceneObject& root, MenuScene& menu);
+void BuildMenuOverlays(MenuScene& menu);
+void BuildMenuScreens(MenuScene& menu);
+void BuildMenuFlow(MenuScene& menu);
+
+}  // namespace folio::App

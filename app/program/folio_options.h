@@ -1,0 +1,34 @@
+#pragma once
+// What the `folio` command line asks for, checked.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/program/window_size.h"
+
+namespace folio::App {
+
+// Exit statuses.
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_AUTOPLAY_FAILED = 1;
+inline constexpr int EXIT_USAGE = 2;
+inline constexpr int EXIT_NO_WINDOW = 3;
+
+struct FolioOptions {
+    // The game server's base URL; none: the embedded server.
+    std::optional<std::string> server;
+    // The embedded server's content.
+    std::optional<std::filesystem::path> content;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> cacheDir;
+    bool headless = false;
+    std::optional<WindowSize> size;
+    bool autoplay = false;
+    std::optional<std::filesystem::path> screenshots;
+    int32_t chapters = 1;
+    std::optional<std::string> novel;
+    std::optional<std::string> language;
+};
+
+}  // namespace folio::App

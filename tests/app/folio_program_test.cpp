@@ -1,0 +1,169 @@
+// `folio` as a program: autoplay over two chapters with its lines and screenshots, what it
+// refuses before any window, scripts/run.sh without a display, and the program installed to a
+// prefix of its own.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+#include "tests/platform/storage/temp_dir.h"
+
+namespace folio::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::vector<Json> lines;
+    std::string err;
+};
+
+// How many different colours a PNG has (sampled on a grid); 0 when it does not load.
+size_t ColourCount(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        return 0;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < argb->h; y += 16) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; x += 16) {
+            colours.insert(row[x] & 0xFFFFFF);
+        }
+    }
+    SDL_FreeSurface(argb);
+    return colours.size();
+}
+
+class FolioProgram : public ::testing::Test {
+protected:
+    // Runs `command` (a shell line) with its output in files of the test folder.
+    RunResult Shell(const std::string& command) {
+        const fs::path out = dir.path() / "stdout.txt";
+        const fs::path errFile = dir.path() / "stderr.txt";
+        const std::string line = "TMPDIR=" + tmp.string() + " LSAN_OPTIONS=" + FOLIO_LSAN + " " + command + " >" +
+                                 out.string() + " 2>" + errFile.string();
+        RunResult result;
+        const int raw = std::system(line.c_str());
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(out);
+        std::string text;
+        while (std::getline(in, text)) {
+            if (!text.empty() && text.front() == '{') {
+                result.lines.push_back(Json::parse(text));
+            }
+        }
+        std::ifstream errIn(errFile);
+        std::stringstream errText;
+        errText << errIn.rdbuf();
+        result.err = errText.str();
+        return result;
+    }
+    RunResult Folio(const std::string& arguments) { return Shell(std::string(FOLIO_PATH) + " " + arguments); }
+
+    TempDir dir{"folio-program-"};
+    fs::path tmp = [this] {
+        fs::create_directories(dir.path() / "tmp");
+        return dir.path() / "tmp";
+    }();
+};
+
+TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
+    const fs::path shots = dir.path() / "shots";
+    const RunResult run = Folio("--headless --autoplay --chapters 2 --screenshots " + shots.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), Json::parse(R"({"event":"end","chapters":2,"reason":"done"})"));
+    std::set<int32_t> chapters;
+    int chapterEnds = 0;
+    int number = 0;
+    for (const Json& line : run.lines) {
+        const std::string event = line["event"];
+        ASSERT_NE(event, "error") << line.dump();
+        if (event == "page") {
+            chapters.insert(line["chapter"].get<int32_t>());
+            EXPECT_FALSE(line["text"].get<std::string>().empty()) << line.dump();
+            EXPECT_TRUE(line["type"] == "T" || line["type"] == "DL" || line["type"] == "DR" || line["type"] == "S" ||
+                        line["type"] == "F")
+                << line.dump();
+        }
+        if (event == "screen" && line["name"] == "chapter_end") {
+            ++chapterEnds;
+        }
+        if (line.contains("screenshot") && !line["screenshot"].is_null()) {
+            const std::string shot = line["screenshot"];
+            char prefix[8];
+            std::snprintf(prefix, sizeof prefix, "%04d-", ++number);
+            EXPECT_EQ(fs::path(shot).filename().string().substr(0, 5), prefix);
+            EXPECT_EQ(fs::path(shot).parent_path(), shots);
+            EXPECT_GT(ColourCount(shot), 3u) << shot << " is blank";
+        }
+    }
+    EXPECT_EQ(chapters, (std::set<int32_t>{1, 2}));
+    EXPECT_GE(chapterEnds, 2);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary data and cache folders stay behind";
+}
+
+TEST_F(FolioProgram, WhatItCannotUseIsStatusTwoBeforeAnyWindow) {
+    const fs::path file = dir.path() / "a-file";
+    std::ofstream(file) << "x";
+    const fs::path emptyContent = dir.path() / "empty-content";
+    fs::create_directories(emptyContent);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--size 10x10", "--size"},
+        {"--headless", "--headless needs --autoplay"},
+        {"--autoplay --headless --content " + (dir.path() / "missing").string(), "content"},
+        {"--autoplay --headless --content " + emptyContent.string(), "content"},
+        {"--autoplay --headless --data-dir " + (file / "data").string(), file.string()},
+        {"--autoplay --headless --screenshots " + (file / "shots").string(), file.string()},
+    };
+    for (const auto& [arguments, says] : cases) {
+        const RunResult run = Folio(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.err;
+        EXPECT_TRUE(run.lines.empty()) << arguments;
+        EXPECT_NE(run.err.find(says), std::string::npos) << arguments << ": " << run.err;
+    }
+}
+
+TEST_F(FolioProgram, RunShWithoutADisplayReadsHeadlessAndNamesTheScreenshots) {
+    const RunResult run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY FOLIO_PROGRAM=" + std::string(FOLIO_PATH) + " " +
+                                FOLIO_SOURCE + "/scripts/run.sh --data-dir " + (dir.path() / "data").string() +
+                                " --cache-dir " + (dir.path() / "cache").string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("No display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::string(FOLIO_SOURCE) + "/build/screenshots"), std::string::npos) << run.err;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back()["event"], "end");
+}
+
+TEST_F(FolioProgram, TheInstalledProgramRunsFromItsPrefix) {
+    const fs::path prefix = dir.path() / "prefix";
+    const RunResult install =
+        Shell("cmake --install " + std::string(FOLIO_BUILD_DIR) + " --prefix " + prefix.string());
+    ASSERT_EQ(install.status, 0) << install.err;
+    ASSERT_TRUE(fs::exists(prefix / "bin" / "folio"));
+    EXPECT_TRUE(fs::is_directory(prefix / "share" / "folio" / "content" / "sample"));
+    EXPECT_TRUE(fs::exists(prefix / "share" / "folio" / "texts" / "en.json"));
+    EXPECT_TRUE(fs::exists(prefix / "share" / "folio" / "skin" / "skin.json"));
+    // From a folder outside the checkout, with the checkout's folders out of reach by name.
+    const RunResult run = Shell("cd " + dir.path().string() + " && " + (prefix / "bin" / "folio").string() +
+                                " --headless --autoplay");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back()["event"], "end");
+}
+
+}  // namespace
+}  // namespace folio::testing
