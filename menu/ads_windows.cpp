@@ -285,7 +285,7 @@ AdsEndedWindow& BuildAdsEndedWindow(Engine::SceneObject& parent, const folio::UI
 
 AdsGemsWindow& BuildAdsGemsWindow(Engine::SceneObject& parent, const folio::UI::Skin& skin,
                                   const AdsServices& services, AdsEndedWindow& ended) {
-    constexpr Vec2 SIZE{Theme::WINDOW_WIDTH, 560};
+    constexpr Vec2 SIZE{Theme::WINDOW_WIDTH, 480};
     constexpr float BUTTON_WIDTH = 360;
     WindowParts w = Window(parent, "AdsGemsWindow", skin, SIZE);
     w.root->AddComponent<EveryFrame>();

@@ -199,7 +199,7 @@ DailyRewardItem& BuildDayItem(Engine::SceneObject& root, const folio::UI::Skin& 
     auto& item = o.AddComponent<DailyRewardItem>();
     item.canvasGroup = &o.AddComponent<Engine::CanvasGroup>();
     Engine::SceneObject& inactive = Stretch(o, "Inactive");
-    SlicedPanel(inactive, skin, folio::UI::SkinSprites::PLATE, Theme::PLATE);
+    SlicedPanel(inactive, skin, folio::UI::SkinSprites::CARD, Theme::PLATE).color = Theme::PLATE;
     Engine::SceneObject& active = Stretch(o, "Active");
     SlicedPanel(active, skin, folio::UI::SkinSprites::CARD, ACTIVE_DAY).color = ACTIVE_DAY;
     item.inactiveView = &inactive;

@@ -136,12 +136,12 @@ void PromocodeInput::OnActivationResult(const Activation& info) {
     };
     const Engine::RectTransform& from = btn->rectTransform();
     if (gems > 0 || keys <= 0) {
-        resources->gemsIcon().CreateFlyParticle(from, true, FLY_TIME, landed);
+        resources->gemsIcon().CreateFlyParticle(from, false, FLY_TIME, landed);
         if (keys > 0) {
-            resources->keysIcon().CreateFlyParticle(from, true, FLY_TIME, nullptr);
+            resources->keysIcon().CreateFlyParticle(from, false, FLY_TIME, nullptr);
         }
     } else {
-        resources->keysIcon().CreateFlyParticle(from, true, FLY_TIME, landed);
+        resources->keysIcon().CreateFlyParticle(from, false, FLY_TIME, landed);
     }
 }
 
@@ -249,7 +249,7 @@ PromoTaskRow& BuildTaskRow(Engine::SceneObject& anchor, const folio::UI::Skin& s
                            Platform::IUrlOpener* urls) {
     const float y = static_cast<float>(anchor.childCount()) * (ROW_HEIGHT + ROW_GAP);
     Engine::SceneObject& o = Place(anchor, "Task", 0, y, width, ROW_HEIGHT);
-    SlicedPanel(o, skin, folio::UI::SkinSprites::PLATE, Theme::PLATE);
+    SlicedPanel(o, skin, folio::UI::SkinSprites::CARD, Theme::PLATE).color = Theme::PLATE;
     auto& row = o.AddComponent<PromoTaskRow>();
     row.urls = urls;
     row.normalColor = Theme::TEXT;
@@ -274,7 +274,7 @@ PromoTaskRow& BuildTaskRow(Engine::SceneObject& anchor, const folio::UI::Skin& s
 
 PromocodeWindow& BuildPromocodeWindow(Engine::SceneObject& parent, const folio::UI::Skin& skin,
                                       const PromocodeServices& services) {
-    constexpr Vec2 SIZE{Theme::WINDOW_WIDTH + 60, 960};
+    constexpr Vec2 SIZE{Theme::WINDOW_WIDTH + 60, 860};
     constexpr float FIELD_HEIGHT = 88;
     constexpr float ACTIVATE_WIDTH = 200;
     WindowParts w = Window(parent, "PromocodeWindow", skin, SIZE);

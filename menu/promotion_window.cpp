@@ -65,7 +65,7 @@ PromotionWindow& BuildPromotionWindow(Engine::SceneObject& parent, const folio::
 
     // A bright banner with the offer's headline, the text under it and one button that closes.
     Engine::SceneObject& banner = Place(*w.panel, "Banner", Theme::PADDING, Theme::PADDING + 40, inner, BANNER_HEIGHT);
-    SlicedPanel(banner, skin, folio::UI::SkinSprites::BUTTON_PAID, BANNER).color = Theme::TINT;
+    SlicedPanel(banner, skin, folio::UI::SkinSprites::CARD, BANNER).color = BANNER;
     Engine::Label& headline = Write(Stretch(banner, "Headline", {Theme::PADDING, 24, Theme::PADDING, 24}),
                                     Lang::Local::Tr("Promotion title"), Theme::FONT_HEADLINE + 8,
                                     Engine::TextAnchor::MiddleCenter, Theme::TEXT_ON_BUTTON);

@@ -128,7 +128,7 @@ ResourceIcon& BuildIcon(Engine::SceneObject& parent, std::string name, float cen
     Picture(picture, skin, sprite, plain);
     icon.iconTransform = &picture.rectTransform();
     icon.countText = &Write(Place(root, "Count", ICON + 14, 0, PILL.x - ICON - 22, PILL.y), "0", Theme::FONT_BODY,
-                            Engine::TextAnchor::MiddleLeft);
+                            Engine::TextAnchor::MiddleLeft, Theme::TEXT_ON_DARK);
     icon.countText->SetWrapping(false);
     icon.countText->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_BODY);
     Engine::SceneObject& mark = Place(root, "Unlimited", PILL.x - 70, 0, 60, PILL.y);

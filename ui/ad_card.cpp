@@ -119,8 +119,8 @@ void AdCard::OnDestroy() {
 
 AdCard& BuildAdCard(Engine::SceneObject& parent, const Skin& skin, PlayerWaits* waits) {
     using namespace Build;
-    constexpr Vec2 CARD_SIZE{640, 900};
-    constexpr float PICTURE_HEIGHT = 480;
+    constexpr Vec2 CARD_SIZE{640, 720};
+    constexpr float PICTURE_HEIGHT = 300;
     constexpr float BADGE_WIDTH = 96;
     constexpr float BADGE_HEIGHT = 48;
     constexpr Color SCREEN_COVER{0.03f, 0.03f, 0.06f, 0.94f};
@@ -159,8 +159,7 @@ AdCard& BuildAdCard(Engine::SceneObject& parent, const Skin& skin, PlayerWaits* 
     // The close button is usable from the start, at the screen's top-right corner.
     Engine::SceneObject& close = Anchor(root, "Close", {1, 1}, {1, 1}, {1, 1}, {-Theme::MARGIN, -Theme::MARGIN},
                                         {Theme::ICON_BUTTON * 1.25f, Theme::ICON_BUTTON * 1.25f});
-    Paint(Stretch(close, "Back"), Theme::PANEL);
-    card.closeBtn = IconButton(Stretch(close, "Icon", {10, 10, 10, 10}), skin, SkinSprites::CLOSE).button;
+    card.closeBtn = IconButton(close, skin, SkinSprites::CLOSE).button;
 
     card.Init();
     root.SetActive(false);

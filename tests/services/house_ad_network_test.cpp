@@ -102,6 +102,11 @@ protected:
         StepUntil([this] { return !events.empty(); }, [this] { loop.Tick(DT); });
         return Take();
     }
+    // Frames until `count` events arrived (they may come in one frame or in several).
+    std::vector<std::string> Collect(size_t count) {
+        StepUntil([this, count] { return events.size() >= count; }, [this] { loop.Tick(DT); });
+        return Take();
+    }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
     // A loaded rewarded advertisement.
     void LoadRewarded() {
@@ -198,8 +203,7 @@ TEST_F(HouseAdsTest, ARetryThatSucceedsStartsTheDelaysAgain) {
     EXPECT_EQ(Next(), std::vector<std::string>{"displayed"});
     card.Close();
     network->LoadRewarded();
-    EXPECT_EQ(Next(), std::vector<std::string>{"closed"});
-    EXPECT_EQ(Next(), std::vector<std::string>{"load failed 2"});
+    EXPECT_EQ(Collect(2), (std::vector<std::string>{"closed", "load failed 2"}));
     EXPECT_EQ(*network->rewardedRetryAt() - clock.Now(), 5s);
 }
 
