@@ -50,10 +50,13 @@ inline std::string PlatformToken(const std::string& sid) {
     return expiryText + "." + hex;
 }
 
-// What a suite may change about the game server: its clock and its content folder.
+// What a suite may change about the game server: its clock, its content folder, the issuer it
+// trusts.
 struct UserServerSetup {
     const Clock* clock = nullptr;
     std::filesystem::path contentDir;
+    // An issuer whose identity tokens the server trusts.
+    std::optional<GameServer::OidcSettings> oidc;
 };
 
 class UserTest : public ::testing::Test {
@@ -70,6 +73,7 @@ protected:
         options.clock = setup.clock;
         options.dbPath = (dir.path() / "server.db").string();
         options.serviceSecret = SERVICE_SECRET;
+        options.oidc = setup.oidc;
         server = std::make_unique<GameServer::GameServer>(options);
         server->Start();
         Restart();
