@@ -111,6 +111,13 @@ ModifierMaker ReadModifier(const Json& m, int depth) {
             const Vec3 to = F::Vector3(m, "to_scale", Vec3{1, 1, 1});
             return [=] { return std::make_shared<M::Scaling>(from.x, from.y, from.z, to.x, to.y, to.z); };
         }
+        if (kind == "Shake") {
+            F::CheckMembers(m, {"modifier", "amplitude", "swings", "damping"});
+            const Vec2 amplitude = F::Vector2(m, "amplitude", {18, 6});
+            const float swings = F::Float(m, "swings", 5);
+            const float damping = F::Float(m, "damping", 4);
+            return [=] { return std::make_shared<M::Shake>(amplitude, swings, damping); };
+        }
         if (kind == "WaveMotion") {
             F::CheckMembers(m, {"modifier", "start_pos", "end_pos", "is_random_velocity"});
             const Vec3 start = F::Vector3(m, "start_pos", {});

@@ -71,6 +71,8 @@ TEST_F(PrefabAnimatorTest, RefusesBadStatesAndModifiers) {
          "Animator: state `A`: PlayTime: `other` must be a modifier"},
         {R"([{"name": "A", "clip": [{"modifier": "DisableOnEnd", "when": 1}]}])",
          "Animator: state `A`: DisableOnEnd: unknown member `when`"},
+        {R"([{"name": "A", "clip": [{"modifier": "Shake", "swings": "many"}]}])",
+         "Animator: state `A`: Shake: `swings` must be a number"},
     };
     for (const Case& c : cases) {
         const std::string json =
