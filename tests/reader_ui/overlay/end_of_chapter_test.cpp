@@ -162,6 +162,35 @@ TEST_F(EndOfChapterTest, AChapterPaidForBeforeOpensAtTheNextChapterWithoutAGift)
     EXPECT_TRUE(panel.stack.empty());
 }
 
+TEST_F(EndOfChapterTest, TheMenuBesideTheWindowLeavesOnceAndGivesTheCountersBack) {
+    Open(ONE_PAGE);
+    ReadToTheEnd();
+    ASSERT_TRUE(menu->isShown());
+    Tick(0.2f);  // the menu takes taps once its 0.3 s show has ended
+    TapControl(menu->homeBtn->rectTransform());
+    TapControl(menu->homeBtn->rectTransform());
+    EXPECT_EQ(loader.menus, (std::vector<std::string>{"harbor-light"}));
+    EXPECT_FALSE(endWindow->isActive());
+    EXPECT_EQ(EndWait(), nullptr);
+    EXPECT_TRUE(panel.stack.empty());
+    EXPECT_FALSE(panel.gems.frozen) << "the gift never flew: the real count shows";
+    EXPECT_EQ(panel.unbalancedPops, 0);
+}
+
+TEST_F(EndOfChapterTest, AWindowGoneWithItsSceneGivesTheCountersBack) {
+    Open(ONE_PAGE);
+    ReadToTheEnd();
+    Press();
+    ASSERT_TRUE(panel.gems.frozen) << "the gift is in flight";
+    parts->overlay->SetActive(false);
+    EXPECT_TRUE(panel.stack.empty());
+    EXPECT_FALSE(panel.gems.frozen);
+    EXPECT_EQ(EndWait(), nullptr);
+    panel.gems.Land();  // a flight landing after the window went does nothing
+    EXPECT_TRUE(loader.prepared.empty());
+    EXPECT_EQ(panel.unbalancedPops, 0);
+}
+
 TEST_F(EndOfChapterTest, WithoutAGiftOrANextChapterItOffersContinueBackToTheMenu) {
     int continued = 0;
     endWindow->Show(std::string("Night Train"), 2, 0, std::nullopt, [&continued] { ++continued; });
