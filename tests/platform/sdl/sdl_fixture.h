@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "engine/canvas.h"
 #include "engine/frame_loop.h"
@@ -52,6 +53,22 @@ inline void PrintTo(const Rgb& c, std::ostream* os) {
 struct ScreenBox {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
 };
+
+// Distinct colours in a box, sampled every other pixel: a blank or flat area has one or two.
+inline size_t DistinctColours(const Platform::Pixels& p, ScreenBox b) {
+    std::set<uint32_t> seen;
+    for (int y = std::max(b.top, 0); y < std::min(b.bottom, p.height); y += 2) {
+        for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); x += 2) {
+            seen.insert(p.At(x, y) & 0xF0F0F0);
+        }
+    }
+    return seen.size();
+}
+
+inline bool BoxInside(ScreenBox inner, ScreenBox outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
 
 class SdlFixture : public ::testing::Test {
 protected:

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +25,7 @@
 #include "server/server_requests.h"
 #include "tests/platform/sdl/sdl_fixture.h"
 #include "tests/support/fake_http_client.h"
+#include "tests/support/file_text.h"
 #include "ui/build.h"
 #include "ui/player_waits.h"
 #include "ui/skin.h"
@@ -39,11 +37,6 @@ namespace {
 std::filesystem::path SourceDir() {
     const char* source = std::getenv("FOLIO_SOURCE_DIR");
     return source != nullptr ? source : ".";
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class OverlayScreens : public SdlFixture {
@@ -68,7 +61,7 @@ protected:
         pointers.SetCanvas(parts->canvas);
         host->SyncCanvases();
         // A sample background under the pages.
-        const std::string bytes = ReadFile(SourceDir() / "content/sample/assets/harbor-light/backgrounds/harbor_festive.png");
+        const std::string bytes = ReadFileText(SourceDir() / "content/sample/assets/harbor-light/backgrounds/harbor_festive.png");
         std::string error;
         Engine::Image& back = UI::Build::Paint(UI::Build::Stretch(*parts->background, "Picture"), {1, 1, 1, 1});
         back.sprite = textures->DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
@@ -95,19 +88,6 @@ protected:
         std::string error;
         EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
         return pixels;
-    }
-    static size_t Colours(const Platform::Pixels& p, ScreenBox b) {
-        std::set<uint32_t> seen;
-        for (int y = std::max(b.top, 0); y < std::min(b.bottom, p.height); y += 2) {
-            for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); x += 2) {
-                seen.insert(p.At(x, y) & 0xF0F0F0);
-            }
-        }
-        return seen.size();
-    }
-    static bool Inside(ScreenBox inner, ScreenBox outer) {
-        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-               inner.bottom <= outer.bottom;
     }
     // A label's text fits its box on one line or wrapped.
     static void ExpectFits(const Engine::Label& label) {
@@ -145,9 +125,9 @@ TEST_F(OverlayScreens, TheHintBesideTheMenuGlyphThenTheOpenMenu) {
     EXPECT_EQ(area.top, 0);
     EXPECT_EQ(area.right, 160);
     EXPECT_EQ(area.bottom, 120);
-    EXPECT_GT(Colours(hint, area), 4u) << "the glyph shows";
+    EXPECT_GT(DistinctColours(hint, area), 4u) << "the glyph shows";
     const Engine::RectTransform& bubble = parts->overlayUI->animator->rectTransform();
-    EXPECT_TRUE(Inside(BoxOf(bubble), screen));
+    EXPECT_TRUE(BoxInside(BoxOf(bubble), screen));
     EXPECT_EQ(Rgb::Of(hint.At(BoxOf(bubble).left + 180, BoxOf(bubble).top + 30)).Brightness() > 600, true)
         << "the bubble is drawn, light";
 
@@ -156,12 +136,12 @@ TEST_F(OverlayScreens, TheHintBesideTheMenuGlyphThenTheOpenMenu) {
     const Platform::Pixels open = Save("overlay_menu.png");
     const ScreenBox panel = BoxOf(parts->readerMenu->leftAO->rectTransform());
     EXPECT_EQ(panel.left, 0) << "slid in from the left edge";
-    EXPECT_TRUE(Inside(panel, screen));
+    EXPECT_TRUE(BoxInside(panel, screen));
     for (const Engine::Button* button : {parts->readerMenu->homeBtn, parts->readerMenu->historyBtn}) {
-        EXPECT_TRUE(Inside(BoxOf(button->rectTransform()), panel));
+        EXPECT_TRUE(BoxInside(BoxOf(button->rectTransform()), panel));
     }
-    EXPECT_TRUE(Inside(BoxOf(parts->readerMenu->autoToggle->rectTransform()), panel));
-    EXPECT_GT(Colours(open, panel), 8u);
+    EXPECT_TRUE(BoxInside(BoxOf(parts->readerMenu->autoToggle->rectTransform()), panel));
+    EXPECT_GT(DistinctColours(open, panel), 8u);
 }
 
 TEST_F(OverlayScreens, TheHistoryListsThePagesReadAtTheNewest) {
@@ -180,12 +160,12 @@ TEST_F(OverlayScreens, TheHistoryListsThePagesReadAtTheNewest) {
     Run(0.5f);
     const Platform::Pixels shot = Save("overlay_history.png");
     const ScreenBox view = BoxOf(parts->historyWindow->scroll->rectTransform());
-    EXPECT_GT(Colours(shot, view), 6u);
+    EXPECT_GT(DistinctColours(shot, view), 6u);
     EXPECT_EQ(parts->historyWindow->blockCount(), 9u);
     // The newest block sits fully inside the view, at its bottom.
     Engine::SceneObject& content = *parts->historyWindow->content;
     const ScreenBox newest = BoxOf(content.GetChild(content.childCount() - 1).rectTransform());
-    EXPECT_TRUE(Inside(newest, view));
+    EXPECT_TRUE(BoxInside(newest, view));
 }
 
 TEST_F(OverlayScreens, TheEndWindowWithTheGiftThenTheNextChapter) {
@@ -212,8 +192,8 @@ TEST_F(OverlayScreens, TheEndWindowWithTheGiftThenTheNextChapter) {
         ExpectFits(*label);
     }
     EXPECT_EQ(window.continueText->text(), "Get gift");
-    EXPECT_TRUE(Inside(BoxOf(window.continueBtn->rectTransform()), screen));
-    EXPECT_GT(Colours(gift, BoxOf(window.infoText->rectTransform())), 4u) << "the gift line and its gem";
+    EXPECT_TRUE(BoxInside(BoxOf(window.continueBtn->rectTransform()), screen));
+    EXPECT_GT(DistinctColours(gift, BoxOf(window.infoText->rectTransform())), 4u) << "the gift line and its gem";
 
     window.Continue();
     Run(1);
@@ -221,11 +201,11 @@ TEST_F(OverlayScreens, TheEndWindowWithTheGiftThenTheNextChapter) {
     EXPECT_EQ(window.chapterText->text(), "Chapter 2");
     EXPECT_EQ(window.continueText->text(), "Continue");
     ASSERT_TRUE(window.continueKey->activeSelf());
-    EXPECT_TRUE(Inside(BoxOf(window.continueKey->rectTransform()), BoxOf(window.continueBtn->rectTransform())));
+    EXPECT_TRUE(BoxInside(BoxOf(window.continueKey->rectTransform()), BoxOf(window.continueBtn->rectTransform())));
     for (const Engine::Label* label : {window.titleText, window.chapterText, window.infoText, window.continueText}) {
         ExpectFits(*label);
     }
-    EXPECT_GT(Colours(shown, BoxOf(window.continueKey->rectTransform())), 4u) << "the key icon";
+    EXPECT_GT(DistinctColours(shown, BoxOf(window.continueKey->rectTransform())), 4u) << "the key icon";
 }
 
 }  // namespace
