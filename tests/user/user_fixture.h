@@ -56,7 +56,7 @@ struct UserServerSetup {
     const Clock* clock = nullptr;
     std::filesystem::path contentDir;
     // An issuer whose identity tokens the server trusts.
-    std::optional<GameServer::OidcSettings> oidc;
+    std::optional<GameServer::OidcSettings> oidc = std::nullopt;
 };
 
 class UserTest : public ::testing::Test {
