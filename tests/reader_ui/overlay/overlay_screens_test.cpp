@@ -27,8 +27,8 @@
 #include "tests/support/fake_http_client.h"
 #include "tests/support/file_text.h"
 #include "ui/build.h"
-#include "ui/player_waits.h"
 #include "ui/skin.h"
+#include "ui/theme.h"
 #include "user/local.h"
 
 namespace folio::testing {
@@ -56,7 +56,6 @@ protected:
         App::GameplayOptions options;
         options.skin = &skin;
         options.input = &pointers;
-        options.waits = &waits;
         parts = &App::BuildGameplay(world.CreateScene(App::GAMEPLAY_SCENE), options);
         pointers.SetCanvas(parts->canvas);
         host->SyncCanvases();
@@ -73,11 +72,6 @@ protected:
         dir = std::filesystem::path(FOLIO_OVERLAY_SCREENSHOT_DIR);
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override {
-        // The scene still talks to the waits as it goes.
-        parts->endWindow->waits = nullptr;
-        SdlFixture::TearDown();
-    }
     void Run(float seconds) {
         for (float t = 0; t < seconds; t += 1.0f / 60) {
             loop.Tick(1.0f / 60);
@@ -89,8 +83,13 @@ protected:
         EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
         return pixels;
     }
-    // A label's text fits its box on one line or wrapped.
+    // A label's text fits its box on one line or wrapped; one that shrinks to fit does so
+    // before reaching its smallest size.
     static void ExpectFits(const Engine::Label& label) {
+        if (label.autoSize()) {
+            EXPECT_GT(label.fontSizeUsed(), UI::Theme::FONT_MIN) << label.text();
+            return;
+        }
         const Engine::Vec2 size = label.rectTransform().size();
         EXPECT_LE(label.preferredHeight(), size.y + 1) << label.text();
         if (!label.wrapping()) {
@@ -108,7 +107,6 @@ protected:
     FakeHttpClient http;
     Server::ServerRequests requests{http, Server::ServerRequests::DefaultSettings("http://127.0.0.1:9/novels")};
     std::unique_ptr<Lang::Local> local;
-    UI::PlayerWaits waits;
     App::GameplayScene* parts = nullptr;
     std::filesystem::path dir;
 };
@@ -142,6 +140,31 @@ TEST_F(OverlayScreens, TheHintBesideTheMenuGlyphThenTheOpenMenu) {
     }
     EXPECT_TRUE(BoxInside(BoxOf(parts->readerMenu->autoToggle->rectTransform()), panel));
     EXPECT_GT(DistinctColours(open, panel), 8u);
+}
+
+TEST_F(OverlayScreens, TheLongerRussianTextsFitTheHintAndTheMenu) {
+    local.reset();
+    local = std::make_unique<Lang::Local>(requests, Lang::LoadTextTables(Lang::BuiltInTextsDirectory()), "ru");
+    // Texts are read when the scene is built: build it again in Russian.
+    App::GameplayOptions options;
+    options.skin = &skin;
+    App::GameplayScene& russian = App::BuildGameplay(world.CreateScene("Russian"), options);
+    parts->sceneObject().SetActive(false);
+    pointers.SetCanvas(russian.canvas);
+    host->SyncCanvases();
+    russian.overlayUI->tooltipTime = 0.2f;
+    russian.overlayUI->menuTime = 0.6f;
+    Run(1.2f);
+    Save("overlay_menu_ru.png");
+    const Engine::Label* hint = russian.overlayUI->animator->sceneObject().GetChild(0).GetComponent<Engine::Label>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), "Нажмите сюда, чтобы открыть меню");
+    ExpectFits(*hint);
+    for (const Engine::Button* button : {russian.readerMenu->homeBtn, russian.readerMenu->historyBtn}) {
+        const Engine::Label* label = button->sceneObject().GetChild(0).GetComponent<Engine::Label>();
+        ASSERT_NE(label, nullptr);
+        ExpectFits(*label);
+    }
 }
 
 TEST_F(OverlayScreens, TheHistoryListsThePagesReadAtTheNewest) {

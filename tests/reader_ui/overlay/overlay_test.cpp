@@ -45,6 +45,15 @@ TEST_F(OverlayTest, IdleShowsTheHintThenTheMenuAndATapOutsideDropsBoth) {
     EXPECT_FALSE(menu->isShown());
     Tick(0.4f);
     EXPECT_FLOAT_EQ(TooltipAlpha(*overlay), 0) << "faded out";
+
+    // A page that changes without a touch drops the count too.
+    ASSERT_TRUE(TickUntil([this] { return TooltipOn(); }));
+    const int32_t page = Page();
+    ASSERT_TRUE(parts->textWindow->isWaiting());
+    parts->textWindow->Continue();
+    ASSERT_TRUE(TickUntil([this, page] { return Page() != page; }));
+    EXPECT_FALSE(TooltipOn());
+    EXPECT_LT(overlay->timer(), 0.5f);
     EXPECT_TRUE(waits.Find(endWindow) == nullptr);
 }
 
