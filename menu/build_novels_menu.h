@@ -21,6 +21,8 @@
 //   (the same for promotionWindow and settingsWindow)
 //   menu.rateUsWindow = [&rateUs] { rateUs.ShowIfNeeded(); };
 //   menu.infoList = &Menu::UI::BuildInfoList(*menu.footer, skin, pictures, &urls);
+//   Menu::UI::BuildAdsKeyButton(*menu.novelWindow->adsKeySlot, skin, 0, 0, slot width, ads services,
+//                               user.keys(), *menu.novelWindow, adsEndedWindow);
 // The resource panel goes in `options.resourcesPanel`; it sits in the top bar (MENU_TOP_BAR).
 // Testers' tools go on the novel window: `menu.novelWindow->savesWindow` (the saves list's
 // Show), `clearNovelPaths` and `clearChapterPath` (the tester storage's).

@@ -360,11 +360,13 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
     constexpr float CHAPTER_TOP = PICTURE_TOP + PICTURE_HEIGHT + Theme::SPACING;
     constexpr float CHAPTER_HEIGHT = 48;
     constexpr float TEXT_TOP = CHAPTER_TOP + CHAPTER_HEIGHT + 8;
-    constexpr float BUTTONS_TOP = TEXT_TOP + DESCRIPTION_HEIGHT + Theme::SPACING;
+    // A row for the rewarded key advertisement, above the buttons.
+    constexpr float ADS_TOP = TEXT_TOP + DESCRIPTION_HEIGHT + Theme::SPACING;
+    constexpr float BUTTONS_TOP = ADS_TOP + NovelWindow::ADS_KEY_HEIGHT + Theme::SPACING;
     constexpr Vec2 PANEL{640, BUTTONS_TOP + Theme::BUTTON_HEIGHT + Theme::PADDING};
     constexpr float ROUND = Theme::BUTTON_HEIGHT;
-    // Open, the restart panel covers the chapter's lines down to just above the button row.
-    constexpr float RESTART_HEIGHT = BUTTONS_TOP - Theme::SPACING - CHAPTER_TOP;
+    // Open, the restart panel covers the chapter's lines down to the advertisement row.
+    constexpr float RESTART_HEIGHT = ADS_TOP - Theme::SPACING - CHAPTER_TOP;
     constexpr float RESET_GAP = 12;
     constexpr float RESET_HEIGHT = (RESTART_HEIGHT - 3 * RESET_GAP) / 2;
     constexpr float KEY_MARK = 44;
@@ -393,9 +395,11 @@ NovelWindow& BuildNovelWindow(Engine::SceneObject& parent, const folio::UI::Skin
                                 Theme::FONT_BODY, Engine::TextAnchor::MiddleLeft);
     window.chapterText->SetWrapping(false);
     window.description = &Write(Place(panel, "Description", Theme::PADDING, TEXT_TOP, INNER,
-                                      BUTTONS_TOP - Theme::SPACING - TEXT_TOP),
+                                      DESCRIPTION_HEIGHT),
                                 "", Theme::FONT_SMALL, Engine::TextAnchor::UpperLeft, Theme::TEXT_MUTED);
     window.description->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_SMALL);
+
+    window.adsKeySlot = &Place(panel, "AdsKey", Theme::PADDING, ADS_TOP, INNER, NovelWindow::ADS_KEY_HEIGHT);
 
     // The restart panel hangs from the top of the chapter line: closed it sits above it,
     // invisible; open it covers the chapter's text.

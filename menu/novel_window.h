@@ -86,6 +86,10 @@ public:
     Engine::Image* restartVarsImage = nullptr;
     Engine::SceneObject* restartObj = nullptr;
     std::unique_ptr<Animation::ToggleState> restartState;
+    // Where the rewarded key advertisement's button goes (ADS_KEY_HEIGHT high, the content's
+    // width); empty without it.
+    Engine::SceneObject* adsKeySlot = nullptr;
+    static constexpr float ADS_KEY_HEIGHT = 72;
     // The key that flies when no resource panel does it.
     Engine::SceneObject* flyingKey = nullptr;
     // Labels showing a fixed interface text (by key), translated again at every opening.

@@ -15,6 +15,7 @@
 #include "engine/image.h"
 #include "engine/label.h"
 #include "menu/build_novels_menu.h"
+#include "menu/ads_windows.h"
 #include "menu/info_list.h"
 #include "menu/resource_icon.h"
 #include "menu/resources_panel.h"
@@ -240,6 +241,10 @@ TEST_F(MenuScreens, NovelWindowShowsItsPictureTextsAndButtons) {
     EXPECT_EQ(window.continueText->text(), "Continue");
     EXPECT_TRUE(window.continueKey->activeSelf());
     const ScreenBox button = BoxOf(window.continueBtn->sceneObject().rectTransform());
+    // The key advertisement's row lies between the description and the buttons.
+    const ScreenBox ads = BoxOf(window.adsKeySlot->rectTransform());
+    EXPECT_GE(ads.top, BoxOf(window.description->rectTransform()).bottom);
+    EXPECT_LE(ads.bottom, button.top);
     const Rgb normal = Rgb::Of(p.At(button.left + 12, (button.top + button.bottom) / 2));
 
     // Held down, the button looks pressed.
@@ -268,8 +273,16 @@ TEST_F(MenuScreens, WithoutAKeyTheMessageDialogStandsOverTheWindow) {
     Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(*canvas, options);
     menu.Show({}, {});
     Run(2);
+    // The key advertisement in its row (without the ads service it keeps its first look).
+    Menu::UI::AdsEndedWindow& ended = Menu::UI::BuildAdsEndedWindow(*canvas, skin, nullptr);
+    Menu::UI::NovelWindow& window = *menu.novelWindow;
+    Menu::UI::AdsKeyButton& adsKey =
+        Menu::UI::BuildAdsKeyButton(*window.adsKeySlot, skin, 0, 0, window.adsKeySlot->rectTransform().sizeDelta().x,
+                                    {}, user.keys(), window, ended);
     menu.OnNovelSelect("harbor-light");
     Run(40);
+    Save("novel-ads-key.png");
+    EXPECT_TRUE(Inside(BoxOf(adsKey.sceneObject().rectTransform()), BoxOf(window.adsKeySlot->rectTransform())));
     menu.novelWindow->OnContinue();
     Run(40);
     const Platform::Pixels p = Save("novel-no-key.png");
