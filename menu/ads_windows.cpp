@@ -96,7 +96,6 @@ void AdsGemsWindow::Show() {
     }
     buttonKey_ = -1;
     attemptsKey_ = -1;
-    nextGemsFormat_ = Lang::Local::Tr("Ads next gems: {0}");
     Refresh();
     BaseShow();
 }
@@ -164,14 +163,7 @@ void AdsGemsWindow::UpdateAttempts() {
     attemptsKey_ = key;
     if (placement.attempts <= 0) {
         const std::string left = HoursMinutesOrMinutesSeconds(placement.nextTime - now);
-        if (nextGemsFormat_.empty()) {
-            nextGemsFormat_ = Lang::Local::Tr("Ads next gems: {0}");
-        }
-        attemptsLine_.assign(nextGemsFormat_);
-        if (const size_t at = attemptsLine_.find("{0}"); at != std::string::npos) {
-            attemptsLine_.replace(at, 3, left);
-        }
-        attempts->SetText(attemptsLine_);
+        attempts->SetText(Format(Lang::Local::Tr("Ads next gems: {0}"), {std::string_view(left)}));
     } else {
         attempts->SetText(Format(Lang::Local::Tr("Ads attempts: {0}"), {static_cast<int64_t>(placement.attempts)}));
     }

@@ -22,7 +22,7 @@ void ReadingAutoplay::Update(float dt) {
         sinceLine_ = 0;
     }
     const UI::PlayerWait* wait = waits_->Top();
-    if (wait != nullptr && wait->kind == UI::PlayerWait::SCREEN) {
+    if (wait != nullptr && (wait->kind == UI::PlayerWait::SCREEN || (options_.ready && !options_.ready()))) {
         wait = nullptr;
     }
     // A submitted answer shows as the field's wait going away.

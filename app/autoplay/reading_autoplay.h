@@ -34,6 +34,8 @@ public:
         int32_t chapter = 1;
         // Writes a screenshot and gives its path; none when screenshots are off or it failed.
         std::function<std::optional<std::string>(const std::string& name)> screenshot;
+        // The page can be seen (the loading shutter has gone); none: always.
+        std::function<bool()> ready;
     };
 
     ReadingAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers,

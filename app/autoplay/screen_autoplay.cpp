@@ -18,7 +18,7 @@ void ScreenAutoplay::Update() {
         return;
     }
     const UI::PlayerWait* wait = waits_->Top();
-    if (wait == nullptr || wait->kind != UI::PlayerWait::SCREEN) {
+    if (wait == nullptr || wait->kind != UI::PlayerWait::SCREEN || (options_.ready && !options_.ready())) {
         return;
     }
     // Taken a frame after it was posted, once the screen has caught up with it.
@@ -45,13 +45,11 @@ void ScreenAutoplay::Update() {
 }
 
 const Engine::RectTransform* ScreenAutoplay::NovelCover(const UI::PlayerWait& wait) const {
-    // The menu offers its covers as options whose tab is the novel key; the first is the catalog's first.
-    for (const auto& option : wait.options) {
-        if (option.control != nullptr && (!options_.novel || option.tab == *options_.novel)) {
-            return option.control;
-        }
+    if (options_.novel) {
+        return options_.novelCover ? options_.novelCover(*options_.novel) : nullptr;
     }
-    return options_.novel || wait.controls.empty() ? nullptr : wait.controls.front();
+    // The covers in catalog order: the first is the catalog's first novel.
+    return wait.controls.empty() ? nullptr : wait.controls.front();
 }
 
 void ScreenAutoplay::Act(const UI::PlayerWait& wait) {

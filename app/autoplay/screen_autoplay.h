@@ -5,7 +5,7 @@
 // of a chapter while fewer than the asked number were read; start-action windows and the ad
 // card are closed, a featured chapter of another novel is left by the reader menu. Once the
 // asked number of chapters was read, the next screen ends the run ("end", "done"); an end of
-// chapter that names no next chapter ends it as "last chapter". The menu offers its covers as options whose `tab` is the novel key.
+// chapter that names no next chapter ends it as "last chapter".
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,7 +16,8 @@
 
 namespace folio::Engine {
 class PointerInput;
-}
+class RectTransform;
+}  // namespace folio::Engine
 
 namespace folio::App {
 
@@ -35,6 +36,10 @@ public:
         // The novel to read; none: the catalog's first.
         std::optional<std::string> novel;
         std::function<std::optional<std::string>(const std::string& name)> screenshot;
+        // The menu's cover of a novel (null when the menu has none).
+        std::function<const Engine::RectTransform*(const std::string& key)> novelCover;
+        // The screen can be seen (the loading shutter has gone); none: always.
+        std::function<bool()> ready;
     };
 
     ScreenAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers, AutoplayOutput& output,

@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "gameserver/id_token_verifier.h"
-
 namespace folio::GameServer {
 class GameServer;
 }
@@ -24,9 +22,7 @@ public:
 
     // Loads the content and opens the database; throws GameServer::ContentError or
     // GameServer::DatabaseError when they cannot be used.
-    // With `oidc` it trusts the identity tokens of that issuer, as the reader signs in there.
-    EmbeddedServer(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir,
-                   std::optional<GameServer::OidcSettings> oidc = std::nullopt);
+    EmbeddedServer(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;
@@ -44,7 +40,6 @@ private:
 
     std::filesystem::path contentDir_;
     std::filesystem::path dataDir_;
-    std::optional<GameServer::OidcSettings> oidc_;
     std::unique_ptr<GameServer::GameServer> server_;
 };
 

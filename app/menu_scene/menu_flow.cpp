@@ -51,8 +51,9 @@ void BuildMenuFlow(MenuScene& menu) {
     Engine::SceneObject& loaders = menu.sceneObject().CreateChild("Loaders");
     menu.menuLoader = &loaders.AddComponent<Loading::MenuLoader>();
     menu.novelLoader = &loaders.AddComponent<Loading::NovelLoader>();
-    menu.menuLoader->services = {&services.requests, menu.shutter,          menu.novelsMenu,
-                                 &services.user,     &services.local,       menu.novelList,
+    // The novels menu and the catalog join when the screens are built.
+    menu.menuLoader->services = {&services.requests, menu.shutter,          nullptr,
+                                 &services.user,     &services.local,       nullptr,
                                  menu.novelLoader,   &services.commonInfo,  &services.dailyRewards,
                                  &services.promotions, menu.scenes,         &services.analytics};
     menu.novelLoader->services = {menu.shutter,

@@ -2,9 +2,9 @@
 // the house ads' card, the wait indicator with its panel, and the error window the error
 // reporter shows errors in.
 #include "app/app_services/app_services.h"
-#include "app/app_services/net_picture.h"
 #include "app/menu_scene/menu_scene.h"
 #include "engine/scene_object.h"
+#include "menu/net_media.h"
 #include "platform/sdl/sdl_host.h"
 #include "services/wait_for_response.h"
 #include "ui/ad_card.h"
@@ -16,7 +16,7 @@ namespace folio::App {
 
 void BuildMenuOverlays(MenuScene& menu) {
     AppServices& services = *menu.services;
-    menu.shutter = &UI::BuildShutter(*menu.shutterLayer, services.skin, NetPictureFactory(services.pictures));
+    menu.shutter = &UI::BuildShutter(*menu.shutterLayer, services.skin, Menu::UI::NetPictures(services.pictures));
 
     menu.adCard = &UI::BuildAdCard(*menu.adLayer, services.skin, &services.waits);
     services.adCard.card = menu.adCard;

@@ -6,6 +6,7 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "loading/preloader.h"
+#include "menu/novel_list.h"
 #include "server/error_handler.h"
 #include "ui/build.h"
 
@@ -19,6 +20,7 @@ void MenuScene::OnDestroy() {
     // let go of the scene's windows.
     preloader.reset();
     errorHandler.reset();
+    novelList.reset();
     if (services != nullptr) {
         services->errorWindow.window = nullptr;
         services->adCard.card = nullptr;
@@ -46,8 +48,8 @@ MenuScene& BuildMenu(Engine::Scene& scene, const MenuSceneOptions& options) {
     menu.scenes = options.scenes;
     BuildMenuLayers(root, menu);
     BuildMenuOverlays(menu);
-    BuildMenuScreens(menu);
     BuildMenuFlow(menu);
+    BuildMenuScreens(menu);
     return menu;
 }
 

@@ -6,7 +6,8 @@
 // the loaders, the error reporter and the start-up chain over the long-lived services.
 //
 // Each piece is built by its own function (menu_overlays.cpp, menu_flow.cpp, menu_screens.cpp);
-// a new screen or window of the menu is added in menu_screens.cpp.
+// a new screen or window of the menu is added in menu_screens.cpp, in a function of its own
+// called from BuildMenuScreens.
 #include <memory>
 
 #include "core/event.h"
@@ -28,6 +29,11 @@ class MenuLoader;
 class NovelLoader;
 class Preloader;
 }  // namespace folio::Loading
+namespace folio::Menu::UI {
+class NovelList;
+class NovelsMenu;
+class ResourcesPanel;
+}  // namespace folio::Menu::UI
 namespace folio::Server {
 class ErrorHandler;
 }
@@ -81,15 +87,16 @@ public:
     // A chapter was read to its end.
     Event<> onChapterRead;
 
-    // The catalog and the novels menu the loaders drive.
-    Loading::INovelList* novelList = nullptr;
-    Loading::INovelsMenu* novelsMenu = nullptr;
+    // The catalog, the novels menu (with its novel window) and the gems and keys panel.
+    std::unique_ptr<Menu::UI::NovelList> novelList;
+    Menu::UI::NovelsMenu* novelsMenu = nullptr;
+    Menu::UI::ResourcesPanel* resourcesPanel = nullptr;
 
 protected:
     void OnDestroy() override;
 };
 
-// Builds the scene's parts into `scene` (layers, overlays, screens, loaders); the start-up chain
+// Builds the scene's parts into `scene` (layers, overlays, loaders, screens); the start-up chain
 // begins with `StartMenu`.
 MenuScene& BuildMenu(Engine::Scene& scene, const MenuSceneOptions& options);
 // Begins start-up: the shutter closes and the chain runs behind it.
@@ -100,7 +107,7 @@ MenuScene* FindMenu(const Engine::Scene& scene);
 // The pieces, in the order BuildMenu calls them.
 void BuildMenuLayers(Engine::SceneObject& root, MenuScene& menu);
 void BuildMenuOverlays(MenuScene& menu);
-void BuildMenuScreens(MenuScene& menu);
 void BuildMenuFlow(MenuScene& menu);
+void BuildMenuScreens(MenuScene& menu);
 
 }  // namespace folio::App

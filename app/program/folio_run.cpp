@@ -18,14 +18,19 @@
 #include "engine/pointer_input.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "engine/scene_object.h"
 #include "engine/world.h"
 #include "gameserver/content.h"
 #include "gameserver/database.h"
 #include "loading/menu_loader.h"
 #include "loading/novel_loader.h"
+#include "menu/novel_cover.h"
+#include "menu/novel_list.h"
+#include "menu/novels_menu.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/storage/storage_error.h"
 #include "services/app_debug_logger.h"
+#include "ui/shutter.h"
 
 namespace folio::App {
 
@@ -126,11 +131,7 @@ std::string FolioRun::State::ServerUri(const fs::path& dataDir) {
                               "program, nor a content/sample folder above it");
         }
     }
-    std::optional<GameServer::OidcSettings> oidc;
-    if (options.signIn) {
-        oidc = GameServer::OidcSettings{options.signIn->issuer, options.signIn->clientId};
-    }
-    server = std::make_unique<EmbeddedServer>(*content, dataDir, std::move(oidc));
+    server = std::make_unique<EmbeddedServer>(*content, dataDir);
     server->Start();
     return server->serverUri();
 }
@@ -141,11 +142,18 @@ void FolioRun::State::StartAutoplay() {
     }
     ReadingAutoplay::Options readingOptions;
     readingOptions.screenshot = [this](const std::string& name) { return Screenshot(name); };
+    // Screens and pages are taken once the loading shutter has gone.
+    readingOptions.ready = [shutter = menu->shutter] { return !shutter->sceneObject().activeSelf(); };
     reading = std::make_unique<ReadingAutoplay>(services->waits, *pointers, output, readingOptions);
     ScreenAutoplay::Options screenOptions;
     screenOptions.chapters = options.chapters;
     screenOptions.novel = options.novel;
     screenOptions.screenshot = readingOptions.screenshot;
+    screenOptions.ready = readingOptions.ready;
+    screenOptions.novelCover = [novels = menu->novelsMenu](const std::string& key) -> const Engine::RectTransform* {
+        const Menu::UI::NovelCover* cover = novels->CoverOf(key);
+        return cover != nullptr ? &cover->sceneObject().rectTransform() : nullptr;
+    };
     screens = std::make_unique<ScreenAutoplay>(services->waits, *pointers, output, screenOptions);
     chapterRead = menu->onChapterRead.Add([this] { screens->ChapterRead(); });
 }
@@ -197,9 +205,6 @@ std::optional<int> FolioRun::Start() {
         return s.Refuse(std::string("game server: ") + e.what());
     }
     config.language = s.options.language;
-    if (s.options.signIn) {
-        config.signIn = SignInConfig{s.options.signIn->issuer, s.options.signIn->clientId};
-    }
     config.desktopNotifications = !s.options.headless;
     const fs::path installedShare = s.programDir / ".." / "share" / "folio";
     if (fs::is_directory(installedShare / "texts") && fs::is_directory(installedShare / "skin")) {

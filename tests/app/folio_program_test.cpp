@@ -151,7 +151,7 @@ TEST_F(FolioProgram, RunShWithoutADisplayReadsHeadlessAndNamesTheScreenshots) {
 TEST_F(FolioProgram, TheInstalledProgramRunsFromItsPrefix) {
     const fs::path prefix = dir.path() / "prefix";
     const RunResult install =
-        Shell("cmake --install " + std::string(FOLIO_BUILD_DIR) + " --prefix " + prefix.string());
+        Shell("cmake --install " + std::string(FOLIO_BUILD_DIR) + " --strip --prefix " + prefix.string());
     ASSERT_EQ(install.status, 0) << install.err;
     ASSERT_TRUE(fs::exists(prefix / "bin" / "folio"));
     EXPECT_TRUE(fs::is_directory(prefix / "share" / "folio" / "content" / "sample"));

@@ -21,7 +21,7 @@ NameList Then(NameList names, const NameList& more) {
     return names;
 }
 
-TEST_F(FolioRunTest, StartUpAsksInOrderForANewAccountAndOpensTheFeaturedNovel) {
+TEST_F(FolioRunTest, StartUpAsksInOrderForANewAccountThenForTheSameDeviceAgain) {
     StartServer();
     Restart();
     // A new account: the featured novel opens straight away.
@@ -31,6 +31,46 @@ TEST_F(FolioRunTest, StartUpAsksInOrderForANewAccountAndOpensTheFeaturedNovel) {
     EXPECT_EQ(run->menu().novelLoader->info().key, "harbor-light");
     EXPECT_FALSE(run->menu().shutter->isClosed());
 
+    Restart();
+    ASSERT_TRUE(Until([this] { return ScreenWaiting("menu"); })) << Joined(Names()) << err.str();
+    EXPECT_EQ(Names(), Then(START_UP, {"promo_info", "schpromo_info", "dailyrewards_info", "footer_list"}));
+    EXPECT_EQ(err.str().find("ERROR"), std::string::npos) << err.str();
+}
+
+TEST_F(FolioRunTest, LosingFocusSavesAndTheNextStartResumesAtThatPage) {
+    StartServer();
+    Restart();
+    ASSERT_TRUE(Until([this] { return PageWaiting() && Top()->page == 1; })) << err.str();
+    App::Tap(run->pointers(), *Top()->controls.front());
+    ASSERT_TRUE(Until([this] { return PageWaiting() && Top()->page == 2; })) << err.str();
+
+    const size_t before = Names().size();
+    run->host().application().RaiseFocus(false);
+    ASSERT_TRUE(Until([&] {
+        const NameList names = Names();
+        return names.size() > before && names.back() == "save" && !run->services().requests.hasActiveRequest();
+    })) << Joined(Names());
+    run->host().application().RaiseFocus(true);
+    EXPECT_EQ(Stop(), 0);
+
+    // The same device again, reading by itself: the chapter opens where it was left.
+    autoplay = true;
+    Restart();
+    ASSERT_TRUE(Until([this] {
+        for (const Json& line : Lines()) {
+            if (line["event"] == "page") {
+                return true;
+            }
+        }
+        return false;
+    })) << out.str() << err.str();
+    for (const Json& line : Lines()) {
+        if (line["event"] == "page") {
+            EXPECT_EQ(line["novel"], "harbor-light");
+            EXPECT_EQ(line["id"], 2) << out.str();
+            break;
+        }
+    }
 }
 
 TEST_F(FolioRunTest, AChapterTableThatCannotBeDownloadedEndsAutoplayWithItsError) {
