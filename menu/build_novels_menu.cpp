@@ -63,6 +63,9 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     menu.scroll = &scroll;
     menu.groupsAnchor = &content;
 
+    // The top bar takes the presses over it: what scrolled under it is out of sight.
+    Paint(Anchor(safe, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {}, {0, MENU_TOP_BAR}), {0, 0, 0, 0}).raycastTarget = true;
+
     menu.last = &BuildLastNovel(content, skin, options.pictures);
     menu.last->novelList = options.novelList;
 

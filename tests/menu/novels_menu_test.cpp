@@ -7,6 +7,7 @@
 #include "engine/button.h"
 #include "engine/image.h"
 #include "engine/label.h"
+#include "engine/scroll_rect.h"
 #include "menu/build_novels_menu.h"
 #include "menu/last_novel.h"
 #include "menu/novel_cover.h"
@@ -158,6 +159,44 @@ TEST_F(NovelsMenuTest, TappingACoverOrTheBannerOpensTheNovelWindow) {
     menu->novelWindow->Hide(true);
     menu->OnNovelSelect("missing");
     EXPECT_FALSE(menu->novelWindow->isActive());
+}
+
+TEST_F(NovelsMenuTest, ACoverScrolledUnderTheTopBarCannotBePressed) {
+    Build();
+    std::vector<Server::NovelInfo> catalog;
+    for (const char* group : {"g1", "g2", "g3", "g4", "g5"}) {
+        catalog.push_back(Novel(std::string("novel-") + group, group));
+    }
+    novels.Init(catalog, "novel-g1");
+    menu->Show({}, {});
+    Frames(2);
+    // Scrolled down until a cover lies under the middle of the top bar.
+    const float barMiddle = 1280 - Menu::UI::MENU_TOP_BAR / 2;
+    Menu::UI::NovelCover* hidden = nullptr;
+    for (float y = 1; y >= 0 && hidden == nullptr; y -= 0.01f) {
+        menu->scroll->SetNormalizedPosition({0, y});
+        Frames(1);
+        for (auto* group : menu->groups()) {
+            for (auto* cover : group->covers()) {
+                Engine::Vec3 c[4];
+                cover->sceneObject().rectTransform().GetWorldCorners(c);
+                if (c[0].y < barMiddle - 20 && c[1].y > barMiddle + 20) {
+                    hidden = cover;
+                }
+            }
+        }
+    }
+    ASSERT_NE(hidden, nullptr) << "the scroll leaves a cover under the top bar";
+    const Engine::Vec2 at{CentreOf(hidden->sceneObject()).x, barMiddle};
+    pointers.PointerDown(1, at);
+    pointers.PointerUp(1, at);
+    Frames(1);
+    EXPECT_FALSE(menu->novelWindow->isActive());
+    // In sight, the same cover opens its novel.
+    menu->scroll->SetNormalizedPosition({0, 1});
+    Frames(2);
+    Tap(hidden->sceneObject());
+    EXPECT_TRUE(NovelWindowShows(hidden->key));
 }
 
 TEST_F(NovelsMenuTest, PicturesShowWhenTheyArriveAndLateOnesAreDropped) {
