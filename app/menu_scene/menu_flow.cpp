@@ -28,12 +28,18 @@ void RegisterGameplayScene(MenuScene& menu) {
         options.skin = &services.skin;
         options.keyboard = &services.host.screenKeyboard();
         options.waits = &services.waits;
+        // The chapter's pictures, figures, effects and music come through the scene's one
+        // resource loader, which the novel loader finds and the controller releases.
+        options.catalog = &services.assetCatalog;
+        options.serverUri = services.config.serverUri;
+        options.mixer = &services.mixer;
+        options.audio = services.host.audio();
+        options.clipboard = &services.host.clipboard();
         GameplayScene& parts = BuildGameplay(scene, options);
         Engine::SceneObject& flow = scene.CreateObject("ChapterFlow");
-        auto& resources = flow.AddComponent<Loading::ResourceLoader>(services.assetCatalog, services.config.serverUri);
         auto& controller = flow.AddComponent<ReaderChapterController>();
         controller.handler = parts.handler;
-        controller.resources = &resources;
+        controller.resources = parts.resources;
         controller.services = {&services.user, &services.requests, menu.errorHandler.get(), &services.analytics,
                                &services.host.application(), &menu.onChapterRead};
     });
