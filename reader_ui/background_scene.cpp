@@ -24,7 +24,6 @@ namespace {
 namespace M = Animation::Modifiers;
 using Engine::Vec2;
 
-constexpr Engine::Color BLACK{0, 0, 0, 1};
 // The shake: its swing in units, how many times it goes back and forth, how fast it dies away.
 constexpr Vec2 SHAKE_SWING{18, 6};
 constexpr float SHAKE_SWINGS = 5;
@@ -110,7 +109,7 @@ BackgroundParts BuildBackground(Engine::SceneObject& layer, const BackgroundServ
     const float extra = BACKGROUND_HOLDER_WIDTH - 1;
     holder.rectTransform().SetAnchors({-extra, 0}, {1, 1});
     holder.rectTransform().SetSizeDelta({0, 0});
-    ::folio::UI::Build::Paint(holder, BLACK);
+    ::folio::UI::Build::Paint(holder, ::folio::UI::Theme::VEIL);
 
     Engine::SceneObject& pictures = ::folio::UI::Build::Stretch(holder, "Pictures");
     Engine::Image& prevPicture = PictureSlot(pictures, "PrevPicture");
@@ -118,7 +117,7 @@ BackgroundParts BuildBackground(Engine::SceneObject& layer, const BackgroundServ
     Engine::SceneObject& prevEffect = EffectHolder(holder, "PrevEffect");
     Engine::SceneObject& effect = EffectHolder(holder, "Effect");
     Engine::SceneObject& veil = ::folio::UI::Build::Stretch(holder, "Veil");
-    ::folio::UI::Build::Paint(veil, BLACK);
+    ::folio::UI::Build::Paint(veil, ::folio::UI::Theme::VEIL);
     veil.AddComponent<Engine::CanvasGroup>().SetAlpha(0);
     parts.veil = &veil;
 

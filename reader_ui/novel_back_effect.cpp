@@ -11,13 +11,8 @@
 namespace folio::Reader::UI {
 
 Engine::Routine NovelBackEffect::LoadEffect(std::string name) {
-    if (name == prevKey_) {
-        // The previous effect is still there: it comes back.
-        isLoading_ = true;
-        std::swap(effectObj_, prevEffectObj_);
-        std::swap(key_, prevKey_);
-        co_return;
-    }
+    // An effect is an object of its own, not a shared asset: even the previous one, if it is
+    // still held, is built anew (and the old one released), so every object sits in its holder.
     isLoading_ = true;
     Engine::SceneObject* built = nullptr;
     if (name != NO_EFFECT && resources != nullptr) {

@@ -12,6 +12,7 @@ using Engine::Color;
 // Surfaces.
 inline constexpr Color BACKDROP{0.04f, 0.05f, 0.09f, 0.62f};  // dims the screen behind a window
 inline constexpr Color SCREEN{0.10f, 0.12f, 0.19f, 1};
+inline constexpr Color VEIL{0, 0, 0, 1};  // behind the reader's pictures and over them in fades
 inline constexpr Color PANEL{0.97f, 0.95f, 0.91f, 1};
 inline constexpr Color PLATE{0.90f, 0.87f, 0.82f, 1};
 inline constexpr Color CARD{1, 1, 1, 1};

@@ -33,11 +33,13 @@ protected:
         SdlFixture::SetUp();
         Engine::SceneObject& root = MakeCanvas(world.CreateScene("Gameplay"));
         bg = std::make_unique<BackgroundScene>(pack, loop, root);
-        const auto picture = SampleFile("assets/harbor-light/backgrounds/tower_top.png");
-        const auto decoded = host->textureLoader().Decode(
-            std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()), "tower_top");
-        ASSERT_TRUE(decoded.sprite);
-        pack.AddSprite("harbor-light/backgrounds/tower_top", decoded.sprite);
+        for (const char* name : {"tower_top", "harbor"}) {
+            const auto picture = SampleFile(std::string("assets/harbor-light/backgrounds/") + name + ".png");
+            const auto decoded = host->textureLoader().Decode(
+                std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()), name);
+            ASSERT_TRUE(decoded.sprite);
+            pack.AddSprite(std::string("harbor-light/backgrounds/") + name, decoded.sprite);
+        }
         for (const char* effect : {"fog", "steam", "rain", "rain_heavy", "lightning"}) {
             pack.Add(std::string("common/effects/") + effect,
                      SampleFile(std::string("assets/common/effects/") + effect + ".prefab.json"));
@@ -157,6 +159,34 @@ TEST_F(EffectsOnScreen, ALightningStrikeFrameIsBrighterThanTheStormBetweenStrike
         white += Rgb::Of(flash.At(x, 40)).Brightness() > 700;
     }
     EXPECT_GE(white, 3);
+}
+
+// Halfway through "fade_in" the new picture lies half over the old one.
+TEST_F(EffectsOnScreen, FadeInBlendsTheNewPictureOverTheOldOne) {
+    const Platform::Pixels before = Show("", 2, "before-fade");
+    ASSERT_TRUE(bg->Page("harbor", "", ""));
+    const Platform::Pixels after = Frame();
+    ASSERT_TRUE(bg->Page("tower_top", "", ""));
+    ASSERT_TRUE(bg->Run(bg->parts.backUI->LoadImage("harbor")));
+    bg->parts.backUI->ShowImage();
+    bg->parts.backUI->Play("fade_in", [] {});
+    Platform::Pixels half;
+    for (int i = 0; i < 30; ++i) {  // 0.5 s of the 1 s fade
+        half = Frame();
+    }
+    Keep("fade-in-half");
+    int checked = 0;
+    for (int y = 20; y < SCREEN_H; y += 97) {
+        for (int x = 13; x < SCREEN_W; x += 89) {
+            const Rgb old = Rgb::Of(before.At(x, y));
+            const Rgb now = Rgb::Of(after.At(x, y));
+            const Rgb mixed = Rgb::Of(half.At(x, y));
+            EXPECT_LE(mixed.DistanceTo(Rgb{(old.r + now.r) / 2, (old.g + now.g) / 2, (old.b + now.b) / 2}), 12)
+                << x << ", " << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
 }
 
 }  // namespace

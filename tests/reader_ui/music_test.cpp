@@ -14,6 +14,7 @@
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/sdl_runtime.h"
 #include "tests/reader_ui/background_scene.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/ogg_tone.h"
 
 namespace folio::testing {
@@ -192,8 +193,10 @@ TEST_F(Music, ATransitionTimeOfZeroSwitchesAtOnceAndAMissingClipKeepsTheMusic) {
     EXPECT_EQ(Heard("bell"), 1);
     EXPECT_EQ(pack.releases["novel/sounds/waves"], 1);
 
+    LogCapture log;
     Page("thunder");
     Play(0.1f);
+    EXPECT_TRUE(log.Contains("Resource not found: `thunder`. Possibly missing alias, or alias parameters."));
     EXPECT_EQ(Heard("bell"), 1);
     EXPECT_TRUE(sound().IsCurrent("bell"));
     EXPECT_FALSE(sound().isLoading());
