@@ -26,7 +26,8 @@ float CoverFill(const Server::NovelInfo& info) {
     if (info.chaptersCount <= 0) {
         return 0;
     }
-    const float fill = static_cast<float>(info.chapter - 1) / static_cast<float>(info.chaptersCount);
+    // In floating point from the start: any chapter number the server sends is safe.
+    const float fill = (static_cast<float>(info.chapter) - 1) / static_cast<float>(info.chaptersCount);
     return std::clamp(fill, 0.0f, 1.0f);
 }
 

@@ -1,6 +1,8 @@
 // The catalog: groups in the order the catalog names them, the read group last, pushed novel
 // records, and the release at the shutter's close.
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "menu/novel_cover.h"
@@ -50,6 +52,7 @@ TEST_F(MenuTest, CoverFillIsTheShareReadClampedAndEmptyWithoutChapters) {
     const Case cases[] = {
         {1, 5, false, 0.0f}, {3, 5, false, 0.4f}, {5, 5, true, 1.0f}, {2, 0, false, 0.0f},
         {9, 5, false, 1.0f}, {0, 5, false, 0.0f}, {1, 0, true, 1.0f},
+        {INT32_MIN, 5, false, 0.0f}, {INT32_MAX, 5, false, 1.0f}, {2, -3, false, 0.0f},
     };
     for (const Case& c : cases) {
         Server::NovelInfo novel = Novel("k", "g", c.chapter, c.chapters);
