@@ -15,6 +15,9 @@ public:
     virtual std::string_view shownText() const = 0;
     // Goes on exactly as a tap would; nothing happens unless the window is waiting.
     virtual void Continue() = 0;
+    // While waiting: seconds since the text was typed out in full (a window may pause a little
+    // before it takes a tap), so that a delay can count from the end of the typing.
+    virtual float sinceTyped() const { return 0; }
 };
 
 }  // namespace folio::Reader::UI

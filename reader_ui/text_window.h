@@ -47,6 +47,8 @@ public:
     bool isWaiting() const override;
     std::string_view shownText() const override { return fullText_; }
     void Continue() override;
+    // Waiting starts when the pause after the typing has passed.
+    float sinceTyped() const override { return PAUSE_AFTER_TYPING; }
 
 private:
     void ShowText(std::string value);

@@ -18,6 +18,7 @@ void AutoAdvance::OnEnable() {
     }
     counting_ = nullptr;
     continued_ = nullptr;
+    lastWaiting_ = nullptr;
 }
 
 void AutoAdvance::SetEnabled(bool on) {
@@ -45,6 +46,9 @@ ITapToContinue* AutoAdvance::FindWaiting() const {
 
 void AutoAdvance::Update(float dt) {
     ITapToContinue* waiting = FindWaiting();
+    // Began waiting in this frame (rather than waiting already when the switch went on).
+    const bool justWaiting = waiting != nullptr && waiting != lastWaiting_;
+    lastWaiting_ = waiting;
     if (waiting != continued_) {
         // The page we turned has gone (or another window waits now).
         continued_ = nullptr;
@@ -56,6 +60,10 @@ void AutoAdvance::Update(float dt) {
     if (waiting != counting_) {
         counting_ = waiting;
         remaining_ = DelayFor(waiting->shownText());
+        if (justWaiting) {
+            // Counted from the end of the typing, not from the moment the window takes a tap.
+            remaining_ -= waiting->sinceTyped();
+        }
     }
     if (isPaused()) {
         return;

@@ -1,7 +1,6 @@
 #pragma once
-// Turns the pages that wait only for a tap by themselves: once a window has typed its text out
-// and waits, it goes on after BASE_DELAY plus DELAY_PER_CODE_POINT for each code point of its
-// text. Answers, pictures and fields wait for the player; a tap still works at any time. While
+// Turns the pages that wait only for a tap by themselves: a window that waits goes on
+// BASE_DELAY plus DELAY_PER_CODE_POINT for each code point of its text after its typing ended. Answers, pictures and fields wait for the player; a tap still works at any time. While
 // the reader menu or the history is open the count holds. The switch is stored in the settings
 // ("AutoAdvance", off by default).
 #include <string_view>
@@ -48,6 +47,8 @@ private:
     ITapToContinue* counting_ = nullptr;
     // Turned by us and not yet gone on to its next page.
     ITapToContinue* continued_ = nullptr;
+    // The window that waited in the last frame.
+    ITapToContinue* lastWaiting_ = nullptr;
     float remaining_ = 0;
 };
 

@@ -26,9 +26,11 @@ class AutoAdvanceTest : public OverlayTest {
 protected:
     AutoAdvance& autoAdvance() { return *parts->autoAdvance; }
     bool TextWaits() const { return parts->textWindow->isWaiting(); }
-    // Seconds from the text window's wait to the page's turn.
-    float TimeToTurn() {
-        EXPECT_TRUE(TickUntil([this] { return TextWaits(); }));
+    // Seconds from the end of the typing of `text` to the page's turn.
+    float TimeToTurn(const std::string& text) {
+        EXPECT_TRUE(TickUntil([this, &text] {
+            return parts->textWindow->shownText() == text && parts->textWindow->isTyped();
+        }));
         const int32_t page = Page();
         float elapsed = 0;
         while (Page() == page && elapsed < 30) {
@@ -50,15 +52,16 @@ TEST_F(AutoAdvanceTest, TextPagesTurnAfterTheirDelayOnceTyped) {
     EXPECT_FALSE(autoAdvance().enabled()) << "off by default";
     Tick(5);
     EXPECT_EQ(Page(), 1);
+    // Switched on while a page waits: the whole delay from now.
     autoAdvance().SetEnabled(true);
-    EXPECT_NEAR(TimeToTurn(), AutoAdvance::DelayFor("Fog."), 2 * FRAME);
+    EXPECT_NEAR(TimeToTurn("Fog."), AutoAdvance::DelayFor("Fog."), 2 * FRAME);
     // The long text types for 2.5 s at 20 letters a second: nothing turns meanwhile.
     ASSERT_TRUE(TickUntil([this] { return Page() == 2; }));
     Tick(2.4f);
     EXPECT_FALSE(parts->textWindow->isTyped());
     EXPECT_FALSE(autoAdvance().isCountingDown());
-    EXPECT_NEAR(TimeToTurn(), AutoAdvance::DelayFor(longText), 2 * FRAME);
-    EXPECT_NEAR(TimeToTurn(), 1.36f, 2 * FRAME);
+    EXPECT_NEAR(TimeToTurn(longText), AutoAdvance::DelayFor(longText), 2 * FRAME);
+    EXPECT_NEAR(TimeToTurn("\u041f\u0440\u0438\u0432\u0435\u0442"), 1.36f, 2 * FRAME);
     // A tap still turns at once.
     ASSERT_TRUE(TickUntil([this] { return TextWaits(); }));
     Tap(400, 600);
