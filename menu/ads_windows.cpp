@@ -96,6 +96,7 @@ void AdsGemsWindow::Show() {
     }
     buttonKey_ = -1;
     attemptsKey_ = -1;
+    nextGemsFormat_ = Lang::Local::Tr("Ads next gems: {0}");
     Refresh();
     BaseShow();
 }
@@ -163,7 +164,14 @@ void AdsGemsWindow::UpdateAttempts() {
     attemptsKey_ = key;
     if (placement.attempts <= 0) {
         const std::string left = HoursMinutesOrMinutesSeconds(placement.nextTime - now);
-        attempts->SetText(Format(Lang::Local::Tr("Ads next gems: {0}"), {std::string_view(left)}));
+        if (nextGemsFormat_.empty()) {
+            nextGemsFormat_ = Lang::Local::Tr("Ads next gems: {0}");
+        }
+        attemptsLine_.assign(nextGemsFormat_);
+        if (const size_t at = attemptsLine_.find("{0}"); at != std::string::npos) {
+            attemptsLine_.replace(at, 3, left);
+        }
+        attempts->SetText(attemptsLine_);
     } else {
         attempts->SetText(Format(Lang::Local::Tr("Ads attempts: {0}"), {static_cast<int64_t>(placement.attempts)}));
     }

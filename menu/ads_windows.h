@@ -92,6 +92,10 @@ private:
     // What the texts show now, so that an unchanged frame formats nothing.
     int64_t buttonKey_ = -1;
     int64_t attemptsKey_ = -1;
+    // The countdown line's translated format and the text made from it, kept between seconds
+    // so that a countdown reuses their storage.
+    std::string nextGemsFormat_;
+    std::string attemptsLine_;
 };
 
 class AdsKeyButton final : public Engine::Component {

@@ -17,11 +17,21 @@ inline void PostScreenWait(folio::UI::PlayerWaits* waits, const void* owner, std
     if (waits == nullptr) {
         return;
     }
-    folio::UI::PlayerWait wait;
-    wait.kind = folio::UI::PlayerWait::SCREEN;
-    wait.screen = std::move(screen);
-    wait.controls.push_back(control);
-    waits->Post(owner, std::move(wait));
+    // Every member named: assigning texts to a default-made wait trips a false
+    // uninitialised-use warning of the optimiser.
+    waits->Post(owner, folio::UI::PlayerWait{.kind = folio::UI::PlayerWait::SCREEN,
+                                             .page = 0,
+                                             .type = {},
+                                             .view = {},
+                                             .text = {},
+                                             .screen = std::move(screen),
+                                             .novel = std::nullopt,
+                                             .chapter = std::nullopt,
+                                             .controls = {control},
+                                             .options = {},
+                                             .field = nullptr,
+                                             .value = {},
+                                             .serial = 0});
 }
 
 inline void WithdrawScreenWait(folio::UI::PlayerWaits* waits, const void* owner) {

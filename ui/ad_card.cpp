@@ -49,11 +49,21 @@ void AdCard::Show(Content content, float rewardSeconds, std::function<void()> on
     sceneObject().SetAsLastSibling();
     ShowCountdown();
     if (waits != nullptr && closeBtn != nullptr) {
-        PlayerWait wait;
-        wait.kind = PlayerWait::SCREEN;
-        wait.screen = SCREEN_NAME;
-        wait.type = rewarded_ ? TYPE_REWARDED : TYPE_INTERSTITIAL;
-        wait.controls.push_back(&closeBtn->rectTransform());
+        // Every member named: assigning texts to a default-made wait trips a false
+        // uninitialised-use warning of the optimiser.
+        PlayerWait wait{.kind = PlayerWait::SCREEN,
+                        .page = 0,
+                        .type = rewarded_ ? TYPE_REWARDED : TYPE_INTERSTITIAL,
+                        .view = {},
+                        .text = {},
+                        .screen = SCREEN_NAME,
+                        .novel = std::nullopt,
+                        .chapter = std::nullopt,
+                        .controls = {&closeBtn->rectTransform()},
+                        .options = {},
+                        .field = nullptr,
+                        .value = {},
+                        .serial = 0};
         waits->Post(this, std::move(wait));
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/frame_loop.h"
 #include "engine/main_thread_queue.h"
 #include "platform/services/notify/libnotify_notifier.h"
+#include "platform/services/signin/oidc_loopback_provider.h"
 #include "platform/sdl/sdl_host.h"
 #include "reader_ui/chapter_prefabs.h"
 #include "server/app_version.h"
@@ -42,6 +43,25 @@ std::unique_ptr<Platform::IDesktopNotifier> MakeNotifier(const AppConfig& config
     }
     return std::make_unique<Platform::LibnotifyNotifier>(
         AppServices::APP_NAME, [](std::function<void()> action) { Engine::MainThreadQueue::Enqueue(std::move(action)); });
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's account sign-in: the issuer's page in the system browser, back through a
+// listener on loopback. The provider asks for the browser on its own threads; the browser opens
+// on the main thread.
+std::unique_ptr<Platform::IAccountProvider> MakeAccountProvider(const AppConfig& config, Platform::SdlHost& host) {
+    if (!config.signIn) {
+        return nullptr;
+    }
+    return std::make_unique<Platform::OidcLoopbackProvider>(
+        Platform::OidcLoopbackProvider::Settings{config.signIn->issuer, config.signIn->clientId},
+        [&host](const std::string& url) {
+            Engine::MainThreadQueue::Enqueue([&host, url] { host.urlOpener().OpenUrl(url); });
+            return true;
+        });
 }
 
 }  // namespace
@@ -92,7 +112,8 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
       settings(*store, &mixer, &notification),
       local(requests, Lang::LoadTextTables(config.resources.texts),
             config.language ? *config.language : device.culture().twoLetterIsoLanguageName),
-      servicesAuth(nullptr, *store, ""),
+      accountProvider(MakeAccountProvider(config, sdlHost)),
+      servicesAuth(accountProvider.get(), *store, config.signIn ? config.signIn->clientId : std::string()),
       user({requests, *store, device, &servicesAuth, &notification, &analytics,
             [this](int32_t uid) {
                 if (reportUserId) {

@@ -16,6 +16,7 @@
 #include "engine/prefab.h"
 #include "loading/net_cache.h"
 #include "platform/assets/zip_asset_catalog.h"
+#include "platform/device/account_provider.h"
 #include "platform/device/device_info.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/sdl/texture.h"
@@ -60,6 +61,12 @@ struct ResourceFolders {
     std::filesystem::path skin = UI::Skin::BuiltInDirectory();
 };
 
+// The OpenID Connect issuer accounts sign in with, and the reader's client id there.
+struct SignInConfig {
+    std::string issuer;
+    std::string clientId;
+};
+
 struct AppConfig {
     Platform::AppDirectories directories;
     // The game server directory ("http://127.0.0.1:PORT/novels").
@@ -69,6 +76,8 @@ struct AppConfig {
     ResourceFolders resources;
     // Desktop notifications through the session's notification service (off headless).
     bool desktopNotifications = true;
+    // None: platform sign-in is not available (the settings say so).
+    std::optional<SignInConfig> signIn;
 };
 
 // The error window as the error reporter sees it: it shows in the real window once there is
@@ -125,6 +134,8 @@ public:
     Engine::AudioMixer mixer;
     User::Settings settings;
     Lang::Local local;
+    // The account provider of the sign-in (none without a configured issuer).
+    std::unique_ptr<Platform::IAccountProvider> accountProvider;
     Common::ServicesAuthManager servicesAuth;
     User::UserStorage user;
     // Follows the user's changes, so it goes before the user storage.

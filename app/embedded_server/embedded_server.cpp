@@ -12,8 +12,9 @@ namespace folio::App {
 
 namespace fs = std::filesystem;
 
-EmbeddedServer::EmbeddedServer(const fs::path& contentDir, const fs::path& dataDir)
-    : contentDir_(contentDir), dataDir_(dataDir), server_(Make(RememberedPort().value_or(0))) {}
+EmbeddedServer::EmbeddedServer(const fs::path& contentDir, const fs::path& dataDir,
+                               std::optional<GameServer::OidcSettings> oidc)
+    : contentDir_(contentDir), dataDir_(dataDir), oidc_(std::move(oidc)), server_(Make(RememberedPort().value_or(0))) {}
 
 EmbeddedServer::~EmbeddedServer() { Stop(); }
 
@@ -23,6 +24,7 @@ std::unique_ptr<GameServer::GameServer> EmbeddedServer::Make(int port) const {
     options.dbPath = (dataDir_ / DATABASE_FILE).string();
     options.bind = "127.0.0.1";
     options.port = port;
+    options.oidc = oidc_;
     return std::make_unique<GameServer::GameServer>(options);
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "gameserver/id_token_verifier.h"
+
 namespace folio::GameServer {
 class GameServer;
 }
@@ -22,7 +24,9 @@ public:
 
     // Loads the content and opens the database; throws GameServer::ContentError or
     // GameServer::DatabaseError when they cannot be used.
-    EmbeddedServer(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
+    // With `oidc` it trusts the identity tokens of that issuer, as the reader signs in there.
+    EmbeddedServer(const std::filesystem::path& contentDir, const std::filesystem::path& dataDir,
+                   std::optional<GameServer::OidcSettings> oidc = std::nullopt);
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;
@@ -40,6 +44,7 @@ private:
 
     std::filesystem::path contentDir_;
     std::filesystem::path dataDir_;
+    std::optional<GameServer::OidcSettings> oidc_;
     std::unique_ptr<GameServer::GameServer> server_;
 };
 

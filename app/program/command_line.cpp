@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "gameserver/id_token_verifier.h"
+
 namespace folio::App {
 namespace {
 
@@ -72,6 +74,13 @@ std::variant<FolioOptions, int> ParseFolioCommandLine(const std::vector<std::str
     app.add_option("--chapters", chapters, "Chapters autoplay reads (at least 1, default 1; needs --autoplay)");
     app.add_option("--novel", options.novel, "The novel to read (autoplay) or whose window the menu opens");
     app.add_option("--language", options.language, "The device language, 2 or 3 lowercase letters");
+    std::optional<std::string> oidcIssuer;
+    std::optional<std::string> oidcClientId;
+    app.add_option("--oidc-issuer", oidcIssuer,
+                   "OpenID Connect issuer accounts sign in with (https, or http on 127.0.0.1; default: "
+                   "FOLIO_OIDC_ISSUER); the embedded game server trusts it too");
+    app.add_option("--oidc-client-id", oidcClientId, "The reader's OAuth client id at that issuer (default: "
+                                                     "FOLIO_OIDC_CLIENT_ID)");
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
@@ -126,6 +135,22 @@ std::variant<FolioOptions, int> ParseFolioCommandLine(const std::vector<std::str
         if (*folder && (*folder)->empty()) {
             return Refuse(err, "a folder flag was given an empty path");
         }
+    }
+    for (auto [flag, variable] : {std::pair{&oidcIssuer, "FOLIO_OIDC_ISSUER"}, {&oidcClientId, "FOLIO_OIDC_CLIENT_ID"}}) {
+        if (!*flag) {
+            if (auto fromEnvironment = environment(variable); fromEnvironment && !fromEnvironment->empty()) {
+                *flag = fromEnvironment;
+            }
+        }
+    }
+    if (oidcIssuer || oidcClientId) {
+        if (!oidcIssuer || !oidcClientId || oidcIssuer->empty() || oidcClientId->empty()) {
+            return Refuse(err, "OpenID Connect sign-in needs both --oidc-issuer and --oidc-client-id");
+        }
+        if (!GameServer::IdTokenVerifier::AllowedUrl(*oidcIssuer)) {
+            return Refuse(err, "--oidc-issuer " + *oidcIssuer + ": not https (or http on 127.0.0.1)");
+        }
+        options.signIn = SignInSettings{*oidcIssuer, *oidcClientId};
     }
     options.server = server;
     if (content) {

@@ -15,6 +15,12 @@ inline constexpr int EXIT_AUTOPLAY_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
 inline constexpr int EXIT_NO_WINDOW = 3;
 
+// The OpenID Connect issuer accounts sign in with, and the reader's client id there.
+struct SignInSettings {
+    std::string issuer;
+    std::string clientId;
+};
+
 struct FolioOptions {
     // The game server's base URL; none: the embedded server.
     std::optional<std::string> server;
@@ -29,6 +35,8 @@ struct FolioOptions {
     int32_t chapters = 1;
     std::optional<std::string> novel;
     std::optional<std::string> language;
+    // None: platform sign-in is not available.
+    std::optional<SignInSettings> signIn;
 };
 
 }  // namespace folio::App

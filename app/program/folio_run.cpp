@@ -131,7 +131,11 @@ std::string FolioRun::State::ServerUri(const fs::path& dataDir) {
                               "program, nor a content/sample folder above it");
         }
     }
-    server = std::make_unique<EmbeddedServer>(*content, dataDir);
+    std::optional<GameServer::OidcSettings> oidc;
+    if (options.signIn) {
+        oidc = GameServer::OidcSettings{options.signIn->issuer, options.signIn->clientId};
+    }
+    server = std::make_unique<EmbeddedServer>(*content, dataDir, std::move(oidc));
     server->Start();
     return server->serverUri();
 }
@@ -205,6 +209,9 @@ std::optional<int> FolioRun::Start() {
         return s.Refuse(std::string("game server: ") + e.what());
     }
     config.language = s.options.language;
+    if (s.options.signIn) {
+        config.signIn = SignInConfig{s.options.signIn->issuer, s.options.signIn->clientId};
+    }
     config.desktopNotifications = !s.options.headless;
     const fs::path installedShare = s.programDir / ".." / "share" / "folio";
     if (fs::is_directory(installedShare / "texts") && fs::is_directory(installedShare / "skin")) {

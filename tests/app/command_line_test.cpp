@@ -63,6 +63,34 @@ TEST(FolioCommandLine, TheServerComesFromTheFlagOverTheEnvironment) {
     EXPECT_EQ(std::get<FolioOptions>(none.result).chapters, 1);
 }
 
+TEST(FolioCommandLine, SignInSettingsFromTheFlagsOverTheEnvironment) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        std::optional<std::string> issuer;
+        std::string clientId;
+    };
+    const std::map<std::string, std::string> environment{{"FOLIO_OIDC_ISSUER", "https://accounts.example.org"},
+                                                         {"FOLIO_OIDC_CLIENT_ID", "folio-env"}};
+    const Case cases[] = {
+        {{}, {}, std::nullopt, ""},
+        {{}, environment, "https://accounts.example.org", "folio-env"},
+        {{"--oidc-issuer", "http://127.0.0.1:5556", "--oidc-client-id", "folio-reader"}, environment,
+         "http://127.0.0.1:5556", "folio-reader"},
+        {{"--oidc-client-id", "folio-reader"}, environment, "https://accounts.example.org", "folio-reader"},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = Parse(c.arguments, c.environment);
+        ASSERT_TRUE(std::holds_alternative<FolioOptions>(parsed.result)) << parsed.err;
+        const auto& signIn = std::get<FolioOptions>(parsed.result).signIn;
+        ASSERT_EQ(signIn.has_value(), c.issuer.has_value());
+        if (signIn) {
+            EXPECT_EQ(signIn->issuer, *c.issuer);
+            EXPECT_EQ(signIn->clientId, c.clientId);
+        }
+    }
+}
+
 TEST(FolioCommandLine, HelpIsStatusZero) {
     const Parsed parsed = Parse({"--help"});
     ASSERT_TRUE(std::holds_alternative<int>(parsed.result));
@@ -102,6 +130,11 @@ TEST(FolioCommandLine, RefusesBadFlagsAndValuesWithStatusTwo) {
         {{"--novel", ""}, {}, "--novel"},
         {{"--data-dir", ""}, {}, "empty path"},
         {{"extra"}, {}, "extra"},
+        {{"--oidc-issuer", "https://accounts.example.org"}, {}, "both --oidc-issuer and --oidc-client-id"},
+        {{"--oidc-client-id", "folio-reader"}, {}, "both --oidc-issuer and --oidc-client-id"},
+        {{}, {{"FOLIO_OIDC_CLIENT_ID", "folio-reader"}}, "both --oidc-issuer and --oidc-client-id"},
+        {{"--oidc-issuer", "http://accounts.example.org", "--oidc-client-id", "r"}, {}, "not https"},
+        {{"--oidc-issuer", "ftp://127.0.0.1", "--oidc-client-id", "r"}, {}, "not https"},
     };
     for (const Refusal& refusal : refusals) {
         std::string flags;
