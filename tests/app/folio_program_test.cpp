@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,6 +46,38 @@ size_t ColourCount(const std::string& path) {
     }
     SDL_FreeSurface(argb);
     return colours.size();
+}
+
+// The colour at (x, y) of a PNG, and how many pixels of each half of the rows from `top` to
+// `bottom` have nearly that colour: a figure's solid coat counts in its own half only. -1 each
+// when the file does not load.
+std::pair<int, int> HalvesLike(const std::string& path, int x, int y, int top, int bottom) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        return {-1, -1};
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    auto at = [argb](int px, int py) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + py * argb->pitch)[px];
+    };
+    const uint32_t wanted = at(x, y);
+    std::pair<int, int> halves{0, 0};
+    for (int row = top; row < std::min(bottom, argb->h); ++row) {
+        for (int column = 0; column < argb->w; ++column) {
+            const uint32_t colour = at(column, row);
+            int distance = 0;
+            for (int shift : {0, 8, 16}) {
+                distance = std::max(distance, std::abs(static_cast<int>((colour >> shift) & 0xFF) -
+                                                       static_cast<int>((wanted >> shift) & 0xFF)));
+            }
+            if (distance <= 12) {
+                (column < argb->w / 2 ? halves.first : halves.second)++;
+            }
+        }
+    }
+    SDL_FreeSurface(argb);
+    return halves;
 }
 
 class FolioProgram : public ::testing::Test {
@@ -114,6 +147,29 @@ TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
     EXPECT_EQ(chapters, (std::set<int32_t>{1, 2}));
     EXPECT_GE(chapterEnds, 2);
     EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary data and cache folders stay behind";
+}
+
+TEST_F(FolioProgram, ChapterTwosCharactersStandOnTheirWindowsSide) {
+    const fs::path shots = dir.path() / "shots";
+    const RunResult run =
+        Folio("--headless --autoplay --novel harbor-light --chapters 2 --screenshots " + shots.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<int32_t, std::string> pages;  // chapter 2's pages by id
+    for (const Json& line : run.lines) {
+        if (line["event"] == "page" && line["chapter"] == 2 && !line["screenshot"].is_null()) {
+            pages.emplace(line["id"].get<int32_t>(), line["screenshot"].get<std::string>());
+        }
+    }
+    ASSERT_TRUE(pages.contains(2) && pages.contains(4)) << run.err;
+    // Above the text box, the coat of the harbor master ("DL") fills a patch of the left half,
+    // the keeper's ("DR") of the right; the background has little of either colour.
+    constexpr int TOP = 250;
+    constexpr int BOTTOM = 950;
+    constexpr int COAT_Y = 650;
+    const auto [left2, right2] = HalvesLike(pages[2], 720 / 4, COAT_Y, TOP, BOTTOM);
+    EXPECT_GT(left2, 4 * right2 + 20000) << pages[2] << ": " << left2 << " / " << right2;
+    const auto [left4, right4] = HalvesLike(pages[4], 720 * 3 / 4, COAT_Y, TOP, BOTTOM);
+    EXPECT_GT(right4, 4 * left4 + 20000) << pages[4] << ": " << left4 << " / " << right4;
 }
 
 TEST_F(FolioProgram, WhatItCannotUseIsStatusTwoBeforeAnyWindow) {
