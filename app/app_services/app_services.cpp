@@ -1,5 +1,6 @@
 #include "app/app_services/app_services.h"
 
+#include "app/skin_symbols/skin_symbols.h"
 #include "engine/frame_loop.h"
 #include "engine/main_thread_queue.h"
 #include "platform/services/notify/libnotify_notifier.h"
@@ -138,6 +139,7 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
       pictures(http, textureLoader, *host.audio(), config.directories.data, config.directories.cache),
       skin(UI::Skin::Load(config.resources.skin, textureLoader)),
       loop_(loop) {
+    UseSkinSymbols(skin, host.text());
     httpHook_ = loop_.AddHook(Engine::FramePhase::Http, [this](float) {
         http.Poll();
         assetCatalog.Poll();

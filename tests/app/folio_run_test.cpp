@@ -4,7 +4,9 @@
 #include "tests/app/folio_fixture.h"
 
 #include "app/autoplay/tap.h"
+#include "app/gameplay_scene/gameplay_scene.h"
 #include "engine/application_events.h"
+#include "engine/scene_manager.h"
 #include "loading/novel_loader.h"
 #include "platform/sdl/sdl_host.h"
 #include "ui/shutter.h"
@@ -30,6 +32,12 @@ TEST_F(FolioRunTest, StartUpAsksInOrderForANewAccountThenForTheSameDeviceAgain) 
     EXPECT_EQ(Top()->page, 1);
     EXPECT_EQ(run->menu().novelLoader->info().key, "harbor-light");
     EXPECT_FALSE(run->menu().shutter->isClosed());
+    // The reader scene draws the chapter's assets and the skin's icons in its texts.
+    const Engine::Scene* gameplay = run->menu().scenes->GetScene(App::GAMEPLAY_SCENE);
+    ASSERT_NE(gameplay, nullptr);
+    ASSERT_NE(App::FindGameplay(*gameplay), nullptr);
+    EXPECT_NE(App::FindGameplay(*gameplay)->resources, nullptr);
+    EXPECT_NE(run->host().text().symbols(), nullptr);
 
     Restart();
     ASSERT_TRUE(Until([this] { return ScreenWaiting("menu"); })) << Joined(Names()) << err.str();

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/skin_symbols/skin_symbols.h"
 #include "core/log.h"
 #include "engine/frame_loop.h"
 #include "engine/pointer_input.h"
@@ -99,14 +100,8 @@ int main(int argc, char** argv) {
     }
     const Platform::TextureLoader textures = host->textureLoader();
     const UI::Skin skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), textures);
-    std::vector<SDL_Rect> cells;
-    for (const UI::IconCell& c : skin.symbolCells()) {
-        cells.push_back(SDL_Rect{c.x, c.y, c.width, c.height});
-    }
-    std::shared_ptr<const Platform::SymbolSheet> symbols =
-        cells.empty() ? nullptr : Platform::SymbolSheet::Load(skin.iconSheetPath().string(), cells, &error);
+    std::shared_ptr<const Platform::SymbolSheet> symbols = App::LoadSkinSymbols(skin);
     if (!symbols) {
-        Log::Error("skin icons not readable: " + (cells.empty() ? skin.iconSheetPath().string() : error));
         symbols = Gallery::MakeSymbols();
     }
     host->text().SetSymbols(symbols);

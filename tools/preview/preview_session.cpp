@@ -10,6 +10,7 @@
 #include "app/autoplay/reading_autoplay.h"
 #include "app/autoplay/screenshot_files.h"
 #include "app/gameplay_scene/gameplay_scene.h"
+#include "app/skin_symbols/skin_symbols.h"
 #include "core/json_utils.h"
 #include "core/log.h"
 #include "engine/frame_loop.h"
@@ -467,6 +468,7 @@ int Session::Run() {
         User::UserStorage::Services{*requests_, *store_, *device_, nullptr, nullptr, nullptr, {}, nullptr});
     skin_ = std::make_unique<UI::Skin>(
         UI::Skin::Load(UI::Skin::BuiltInDirectory(), host_->textureLoader()));
+    App::UseSkinSymbols(*skin_, host_->text());
 
     scenes_ = std::make_unique<Engine::SceneManager>(*world_, *loop_);
     scenes_->Register(App::GAMEPLAY_SCENE, [this](Engine::Scene& scene) {
