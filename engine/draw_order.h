@@ -3,24 +3,32 @@
 // its children and earlier siblings before later ones (so later ones are in front). Only
 // active objects are visited, each with what its control groups allow (the alpha to draw with,
 // whether it takes input). The renderer draws in this order; hit testing looks for the last hit.
+// Children of a scroll view's content wholly outside its viewport are passed over.
 
 #include "engine/canvas_group.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/scroll_rect.h"
 #include "engine/world.h"
 
 namespace folio::Engine {
 
 namespace detail {
 template <class F>
-void VisitInDrawOrder(SceneObject& object, GroupState inherited, F& f) {
+void VisitInDrawOrder(SceneObject& object, GroupState inherited, F& f, const ScrollRect* scroll) {
     if (!object.activeInHierarchy()) {
         return;
     }
     const GroupState state = ApplyGroups(inherited, object);
     f(object, state);
+    const ScrollRect* inner = ScrollCulling::Enter(object, scroll);
+    ScrollCulling culling;
+    const bool culls = culling.Begin(object, inner);
     for (size_t i = 0; i < object.childCount(); ++i) {
-        VisitInDrawOrder(object.GetChild(i), state, f);
+        SceneObject& child = object.GetChild(i);
+        if (!culls || !culling.Outside(child)) {
+            VisitInDrawOrder(child, state, f, inner);
+        }
     }
 }
 }  // namespace detail
@@ -31,7 +39,7 @@ void ForEachInDrawOrder(const World& world, F&& f) {
     for (size_t s = 0; s < world.sceneCount(); ++s) {
         Scene& scene = world.GetScene(s);
         for (size_t r = 0; r < scene.rootCount(); ++r) {
-            detail::VisitInDrawOrder(scene.GetRoot(r), GroupState{}, f);
+            detail::VisitInDrawOrder(scene.GetRoot(r), GroupState{}, f, nullptr);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/layout_element.h"
 #include "engine/safe_call.h"
 #include "engine/scene.h"
+#include "engine/scroll_rect.h"
 #include "engine/world.h"
 
 namespace folio::Engine {
@@ -47,6 +48,9 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     }
     if (dynamic_cast<Graphic*>(&added) != nullptr) {
         roles_ |= HAS_GRAPHIC;
+    }
+    if (dynamic_cast<ScrollRect*>(&added) != nullptr) {
+        roles_ |= HAS_SCROLL_VIEW;
     }
     components_.push_back(std::move(component));
     added.awoken_ = true;

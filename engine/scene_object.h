@@ -104,7 +104,13 @@ public:
 
     // Which of the kinds of component the engine looks for every frame the object holds (the
     // layout, hit-testing and control-group walks skip objects without them).
-    enum Role : uint8_t { HAS_CANVAS_GROUP = 1, HAS_GRAPHIC = 2, HAS_LAYOUT_ELEMENT = 4, HAS_LAYOUT_OVERRIDE = 8 };
+    enum Role : uint8_t {
+        HAS_CANVAS_GROUP = 1,
+        HAS_GRAPHIC = 2,
+        HAS_LAYOUT_ELEMENT = 4,
+        HAS_LAYOUT_OVERRIDE = 8,
+        HAS_SCROLL_VIEW = 16
+    };
     bool HasRole(Role role) const { return (roles_ & role) != 0; }
     // Calls f(ILayoutElement&, const Component&) for each component that is a layout element.
     template <class F>

@@ -1,5 +1,6 @@
 #include "engine/scroll_rect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/rect_transform.h"
@@ -145,6 +146,53 @@ void ScrollRect::Update(float dt) {
     if (std::fabs(velocity_.y) < 1) {
         velocity_.y = 0;
     }
+}
+
+namespace {
+
+struct WorldBox {
+    float minX, minY, maxX, maxY;
+};
+
+WorldBox BoxOf(const RectTransform& rect) {
+    Vec3 corners[4];
+    rect.GetWorldCorners(corners);
+    WorldBox box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const Vec3& c : corners) {
+        box.minX = std::min(box.minX, c.x);
+        box.minY = std::min(box.minY, c.y);
+        box.maxX = std::max(box.maxX, c.x);
+        box.maxY = std::max(box.maxY, c.y);
+    }
+    return box;
+}
+
+}  // namespace
+
+const ScrollRect* ScrollCulling::Enter(const SceneObject& object, const ScrollRect* outer) {
+    if (!object.HasRole(SceneObject::HAS_SCROLL_VIEW)) {
+        return outer;
+    }
+    const auto* scroll = object.GetComponent<ScrollRect>();
+    return scroll != nullptr && scroll->enabled() && scroll->content != nullptr ? scroll : outer;
+}
+
+bool ScrollCulling::Begin(const SceneObject& object, const ScrollRect* scroll) {
+    if (scroll == nullptr || &object.rectTransform() != scroll->content) {
+        return false;
+    }
+    const WorldBox box = BoxOf(scroll->viewport != nullptr ? *scroll->viewport : scroll->rectTransform());
+    minX_ = box.minX;
+    minY_ = box.minY;
+    maxX_ = box.maxX;
+    maxY_ = box.maxY;
+    return true;
+}
+
+bool ScrollCulling::Outside(const SceneObject& child) const {
+    const WorldBox box = BoxOf(child.rectTransform());
+    // Touching an edge is not showing.
+    return box.maxX <= minX_ || box.minX >= maxX_ || box.maxY <= minY_ || box.minY >= maxY_;
 }
 
 }  // namespace folio::Engine

@@ -2,7 +2,9 @@
 // A scroll view: dragging moves the content (a child of the viewport) inside the viewport,
 // kept in bounds: content larger than the viewport always covers it, smaller content stays at
 // the top-left. With inertia the content glides on after a drag and slows down by
-// `decelerationRate` per second. Positions are in the viewport's units.
+// `decelerationRate` per second. Positions are in the viewport's units. Children of the content
+// that lie wholly outside the viewport are neither drawn nor hit (ScrollCulling), so a long list
+// costs what its visible part costs.
 
 #include "core/event.h"
 #include "engine/component.h"
@@ -12,6 +14,7 @@
 namespace folio::Engine {
 
 class RectTransform;
+class SceneObject;
 
 class ScrollRect : public Component, public IDragHandler {
 public:
@@ -59,6 +62,25 @@ private:
     Vec2 pointerStart_;
     Vec2 contentStart_;
     Vec2 velocity_;
+};
+
+// Walks that visit the interface (drawing, hit testing) pass over the children of a scroll view's
+// content that lie wholly outside its viewport. A walk keeps the innermost enabled scroll view
+// above it (`Enter`) and asks `Cull` when it reaches that view's content.
+class ScrollCulling {
+public:
+    // The scroll view `object` holds, when it is enabled and has content; else `outer`.
+    static const ScrollRect* Enter(const SceneObject& object, const ScrollRect* outer);
+    // Set up for `scroll`'s content when `object` is it; false (nothing to pass over) otherwise.
+    bool Begin(const SceneObject& object, const ScrollRect* scroll);
+    // A child of the content reached by Begin is wholly outside the viewport.
+    bool Outside(const SceneObject& child) const;
+
+private:
+    float minX_ = 0;
+    float minY_ = 0;
+    float maxX_ = 0;
+    float maxY_ = 0;
 };
 
 }  // namespace folio::Engine

@@ -243,7 +243,7 @@ void SceneRenderer::Draw(const Engine::World& world) {
     }
 }
 
-void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha) {
+void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha, const Engine::ScrollRect* outerScroll) {
     if (!object.activeInHierarchy()) {
         return;
     }
@@ -296,8 +296,14 @@ void SceneRenderer::Visit(const Engine::SceneObject& object, float alpha) {
     if (clips) {
         PushClip(*clipTo);
     }
+    const Engine::ScrollRect* inner = Engine::ScrollCulling::Enter(object, outerScroll);
+    Engine::ScrollCulling culling;
+    const bool culls = culling.Begin(object, inner);
     for (size_t i = 0; i < object.childCount(); ++i) {
-        Visit(object.GetChild(i), alpha);
+        const Engine::SceneObject& child = object.GetChild(i);
+        if (!culls || !culling.Outside(child)) {
+            Visit(child, alpha, inner);
+        }
     }
     if (focused_ != nullptr && &focused_->sceneObject() == &object) {
         DrawCaret(*focused_, alpha);

@@ -27,6 +27,7 @@ class Lightning;
 class ParticleSystem;
 class RectTransform;
 class SceneObject;
+class ScrollRect;
 class World;
 struct Affine;
 }  // namespace folio::Engine
@@ -110,7 +111,8 @@ private:
         uint64_t lastUsed = 0;
     };
 
-    void Visit(const Engine::SceneObject& object, float alpha);
+    // `outerScroll`: the innermost scroll view above, whose content's children outside it are passed over.
+    void Visit(const Engine::SceneObject& object, float alpha, const Engine::ScrollRect* outerScroll = nullptr);
     void FillRect(const SDL_FRect& dst, SDL_Color c);
     SDL_Texture* ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture,
                            const SDL_Rect& src, int width, int height, bool opaque);

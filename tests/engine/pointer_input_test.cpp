@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -337,6 +338,48 @@ TEST_F(PointerInputTest, ScrollViewDragsItsContentWithinBounds) {
     input.PointerUp(1, {100, 412});
     loop.Tick(0.016f);
     EXPECT_EQ(crt.anchoredPosition(), (Vec2{0, 0}));
+}
+
+TEST_F(PointerInputTest, RowsWhollyOutsideAScrollViewAreNeitherDrawnNorHitAndADragIsNoTap) {
+    SceneObject& view = Box(root, "view", {{0, 300}, {200, 300}});
+    auto& scroll = view.AddComponent<ScrollRect>();
+    scroll.inertia = false;
+    SceneObject& content = view.CreateChild("content");
+    RectTransform& crt = content.rectTransform();
+    crt.SetAnchors({0, 1}, {1, 1});
+    crt.SetPivot({0.5f, 1});
+    crt.SetSizeDelta({0, 1000});
+    scroll.content = &crt;
+    // Ten rows of 100 from the content's top; the viewport shows three of them.
+    for (int i = 0; i < 10; ++i) {
+        SceneObject& row = Box(content, "row" + std::to_string(i), {{0, 900.0f - 100.0f * i}, {200, 100}});
+        row.AddComponent<Button>().onClick.Add([this, i] { calls.push_back("row" + std::to_string(i) + ".click"); });
+    }
+    auto visited = [this] {
+        std::vector<std::string> names;
+        ForEachInDrawOrder(world, [&](SceneObject& o, const GroupState&) {
+            if (o.name().rfind("row", 0) == 0) {
+                names.push_back(o.name());
+            }
+        });
+        return names;
+    };
+    EXPECT_EQ(visited(), (std::vector<std::string>{"row0", "row1", "row2"}));
+    // Row 3 lies below the viewport (touching its edge): a press there misses it.
+    EXPECT_EQ(RaycastFrontMost(world, {100, 250}), nullptr);
+    Tap({100, 450});
+    EXPECT_EQ(Take(), (Calls{"row1.click"}));
+
+    input.PointerDown(1, {100, 350});
+    input.PointerMove(1, {100, 362});
+    input.PointerMove(1, {100, 562});  // 200 up: rows 2 to 4 in view
+    input.PointerUp(1, {100, 562});
+    loop.Tick(0.016f);
+    EXPECT_EQ(visited(), (std::vector<std::string>{"row2", "row3", "row4"}));
+    EXPECT_EQ(Take(), Calls{});  // the drag was no tap
+    // A disabled scroll view shows (and hits) all of its content.
+    scroll.SetEnabled(false);
+    EXPECT_EQ(visited().size(), 10u);
 }
 
 TEST_F(PointerInputTest, AScrollViewGlidesAfterADragUntilItSlowsOrHitsAnEnd) {
