@@ -93,14 +93,14 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
     // Page 3's first answer (free) gives the trust page 4 asks for; the lamp selector waits
     // twice: for a pick, then for the confirmation. Page 9's messenger view is not in the scene,
     // so the main view shows it.
-    EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 3, 4, 5, 5, 8, 9, 10, 11}));
+    EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 3, 4, 5, 5, 8, 9, 10, 11, 12}));
     std::vector<Json> chosen;
     std::copy_if(first.lines.begin(), first.lines.end(), std::back_inserter(chosen),
                  [](const Json& line) { return line["event"] == "choose"; });
     EXPECT_EQ(chosen, (std::vector<Json>{
                           Json::parse(R"({"event":"choose","page":3,"tab":null,"index":0,"price":0,"paid":false})"),
                           Json::parse(R"({"event":"choose","page":5,"tab":null,"index":0,"price":0,"paid":false})"),
-                          Json::parse(R"({"event":"choose","page":9,"tab":null,"index":0,"price":0,"paid":false})")}));
+                          Json::parse(R"({"event":"choose","page":10,"tab":null,"index":0,"price":0,"paid":false})")}));
     EXPECT_EQ(first.lines[0]["text"],
               "The fog rolled in over the harbor, thick as wool, and the old lighthouse waited "
               "in the dark.");
