@@ -138,8 +138,14 @@ void SelectorWindow::Init(VariantChoices variants, const SavedVariants& savedVar
         image.isBought = variant->priceKey && savedVariants.contains(*variant->priceKey);
         it->second.push_back(std::move(image));
     }
+    const bool special = previousCommon.has_value() && !*previousCommon;
     if (tabsAnchor != nullptr) {
-        tabsAnchor->sceneObject().SetActive(previousCommon.has_value() && !*previousCommon);
+        tabsAnchor->sceneObject().SetActive(special);
+    }
+    if (title != nullptr) {
+        const Page* page = readerUI.reader != nullptr ? readerUI.reader->currentPage() : nullptr;
+        title->sceneObject().SetActive(!special);
+        title->SetText(page != nullptr ? readerUI.ReplaceAliases(page->title.value_or(std::string_view())) : "");
     }
     for (const auto& type : types_) {
         selected_[type] = 0;

@@ -102,6 +102,8 @@ public:
     Engine::SceneObject* variantsAnchor = nullptr;
     // Shows the title of the picture on screen (a variant without a picture shows only it).
     Engine::Label* caption = nullptr;
+    // Shows the page's title where the tab strip would be, on pages without tabs.
+    Engine::Label* title = nullptr;
     // The scene's gems and keys panel, looked up at every Show; none: no gem flies.
     std::function<folio::UI::IResourcesPanel*()> findResourcesPanel;
     // The player's gems, to tell which pictures the player can pay for; none: all of them.

@@ -134,6 +134,11 @@ Reader::UI::SelectorWindow& BuildSelectorWindow(Engine::SceneObject& parent, Eng
         x += TAB_WIDTH + Theme::SPACING;
     }
 
+    window.title = &Write(Place(panel, "Title", pad, pad, inner, TAB_HEIGHT), "", Theme::FONT_TITLE,
+                          TextAnchor::MiddleCenter, Theme::TEXT);
+    window.title->SetWrapping(false);
+    window.title->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_TITLE);
+
     // The frame shows the picture area only inside itself, however far it zooms.
     const float frameTop = pad + TAB_HEIGHT + Theme::SPACING;
     Engine::SceneObject& frame = Place(panel, "Frame", pad, frameTop, inner, FRAME_HEIGHT);

@@ -51,7 +51,7 @@ std::string Wardrobe() {
 }
 
 std::string Lamps() {
-    return Table({Row({{ID, "1"}, {TYPE, "S"}}),
+    return Table({Row({{ID, "1"}, {TYPE, "S"}, {TITLE, "Choose a lamp"}}),
                   Row({{TYPE, "V"}, {THEN, "lamp = red"}, {IMAGE, "lamp_red"}, {TITLE, "Red"}}),
                   Row({{TYPE, "V"}, {THEN, "lamp = gold"}, {PRICE, "gold"}, {IMAGE, "lamp_gold"}, {TITLE, "Gold"}}),
                   Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "Lit"}})});
@@ -298,6 +298,8 @@ TEST_F(SelectorTest, LampsHaveNoTabsAndOnePickAsksAtOnce) {
     Start(Lamps());
     Settle();
     EXPECT_FALSE(window->tabsAnchor->sceneObject().activeSelf());
+    EXPECT_TRUE(window->title->sceneObject().activeSelf());  // the page's title instead
+    EXPECT_EQ(window->title->text(), "Choose a lamp");
     EXPECT_EQ(Shown(), "V:Red");
     EXPECT_EQ(window->anchorAnimator->GetInteger("ShowType"), 0);
     window->LookRight();
