@@ -491,19 +491,7 @@ void CharacterDialogueWindow::OnAcceptResult(int32_t index, UseVariantResult res
 }
 
 std::vector<folio::UI::WaitOption> CharacterDialogueWindow::WaitOptions() const {
-    std::vector<folio::UI::WaitOption> options;
-    User::IUserResource* gems = findGems ? findGems() : nullptr;
-    for (int32_t i = 0; i < varsCount_ && static_cast<size_t>(i) < variants.size(); ++i) {
-        const DialogueVariant& button = *variants[static_cast<size_t>(i)];
-        folio::UI::WaitOption option;
-        option.control = &button.rectTransform();
-        option.index = button.key();
-        option.price = button.price();
-        option.paid = button.price() > 0 && !button.isBought();
-        option.affordable = !option.paid || gems == nullptr || gems->count() >= button.price();
-        options.push_back(option);
-    }
-    return options;
+    return DialogueVariant::WaitOptions(variants, varsCount_, findGems ? findGems() : nullptr);
 }
 
 }  // namespace folio::Reader::UI

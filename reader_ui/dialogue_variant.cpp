@@ -5,6 +5,7 @@
 #include "engine/label.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
+#include "user/resource.h"
 
 namespace folio::Reader::UI {
 
@@ -53,6 +54,22 @@ void DialogueVariant::Click() {
         auto onClick = onClick_;
         onClick(key_, index_);
     }
+}
+
+std::vector<folio::UI::WaitOption> DialogueVariant::WaitOptions(const std::vector<DialogueVariant*>& buttons,
+                                                                int32_t count, User::IUserResource* gems) {
+    std::vector<folio::UI::WaitOption> options;
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) < buttons.size(); ++i) {
+        const DialogueVariant& button = *buttons[static_cast<size_t>(i)];
+        folio::UI::WaitOption option;
+        option.control = &button.rectTransform();
+        option.index = button.key();
+        option.price = button.price();
+        option.paid = button.price() > 0 && !button.isBought();
+        option.affordable = !option.paid || gems == nullptr || gems->count() >= button.price();
+        options.push_back(option);
+    }
+    return options;
 }
 
 }  // namespace folio::Reader::UI

@@ -6,13 +6,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
+#include "ui/player_waits.h"
 
 namespace folio::Engine {
 class Button;
 class Label;
 }  // namespace folio::Engine
+
+namespace folio::User {
+class IUserResource;
+}
 
 namespace folio::Reader::UI {
 
@@ -46,6 +52,10 @@ public:
 
     void Show(const std::string& value, int32_t price, bool isBought, int32_t key, int32_t index,
               OnClick onClick);
+    // The answers of the first `count` buttons as a player waiting on the page sees them;
+    // `gems` tells which paid ones the player can pay for (none: all of them).
+    static std::vector<folio::UI::WaitOption> WaitOptions(const std::vector<DialogueVariant*>& buttons,
+                                                          int32_t count, User::IUserResource* gems);
     void Hide();
     void Click();
 

@@ -23,9 +23,7 @@ namespace Sprites = UI::SkinSprites;
 using Engine::TextAnchor;
 using Window = Reader::UI::CharacterDialogueWindow;
 
-namespace {
-
-Reader::UI::DialogueVariant& BuildVariant(Engine::SceneObject& column, const UI::Skin& skin, int index) {
+Reader::UI::DialogueVariant& BuildDialogueVariant(Engine::SceneObject& column, const UI::Skin& skin, int index) {
     using namespace DialogueLayout;
     Engine::SceneObject& object = Anchor(column, "Variant" + std::to_string(index), {0, 1}, {1, 1}, {0.5f, 1},
                                          {0, 0}, {0, Theme::BUTTON_HEIGHT});
@@ -48,8 +46,6 @@ Reader::UI::DialogueVariant& BuildVariant(Engine::SceneObject& column, const UI:
     object.SetActive(false);
     return variant;
 }
-
-}  // namespace
 
 Window& BuildDialogueWindow(Engine::SceneObject& parent, Engine::SceneObject& characters, const UI::Skin& skin,
                             bool left) {
@@ -107,7 +103,7 @@ Window& BuildDialogueWindow(Engine::SceneObject& parent, Engine::SceneObject& ch
     window.variantsShowSpacing = std::make_shared<Window::Spacing>(0, VARIANT_SPACING);
     window.variantsHideSpacing = std::make_shared<Window::Spacing>(VARIANT_SPACING, 0);
     for (int i = 0; i < VARIANT_BUTTONS; ++i) {
-        window.variants.push_back(&BuildVariant(column, skin, i));
+        window.variants.push_back(&BuildDialogueVariant(column, skin, i));
     }
 
     // The character, on its half of the screen, slides in from its edge.

@@ -14,7 +14,8 @@ class Skin;
 }
 namespace folio::Reader::UI {
 class CharacterDialogueWindow;
-}
+class DialogueVariant;
+}  // namespace folio::Reader::UI
 
 namespace folio::App {
 
@@ -37,6 +38,8 @@ inline constexpr float VARIANT_TEXT_PADDING = 32;
 inline constexpr float VARIANT_PRICE_WIDTH = 120;
 }  // namespace DialogueLayout
 
+// One answer button (hidden) at the top of `column`: the dialogue's and the messenger panel's.
+Reader::UI::DialogueVariant& BuildDialogueVariant(Engine::SceneObject& column, const UI::Skin& skin, int index);
 // `left`: the "DL" window (character on the left, background shifting right); else "DR".
 Reader::UI::CharacterDialogueWindow& BuildDialogueWindow(Engine::SceneObject& parent,
                                                          Engine::SceneObject& characters,

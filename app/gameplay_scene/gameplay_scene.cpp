@@ -3,6 +3,7 @@
 #include "app/gameplay_scene/dialogue_windows.h"
 #include "app/gameplay_scene/overlay_windows.h"
 #include "app/gameplay_scene/reader_windows.h"
+#include "app/gameplay_scene/messenger_builder.h"
 #include "app/gameplay_scene/selector_builder.h"
 #include "engine/canvas.h"
 #include "engine/scene.h"
@@ -24,6 +25,8 @@
 #include "ui/toast.h"
 #include "reader_ui/prompt_ui.h"
 #include "reader_ui/reader_ui.h"
+#include "reader_ui/messenger_variants.h"
+#include "reader_ui/messenger_view.h"
 #include "reader_ui/selector_window.h"
 #include "reader_ui/sound_transition.h"
 #include "reader_ui/text_window.h"
@@ -72,6 +75,29 @@ void AddDialogueWindows(GameplayScene& parts, Engine::SceneObject& mainViewObjec
     parts.mainView->dialogueRightWindow = parts.dialogueRight;
     parts.autoAdvance->windows.push_back(parts.dialogueLeft);
     parts.autoAdvance->windows.push_back(parts.dialogueRight);
+}
+
+// The selector window of the main view, and the messenger view beside it.
+void AddChoiceViews(GameplayScene& parts, Engine::SceneObject& mainViewObject, const UI::Skin& skin,
+                    UI::IResourcesPanel* panel) {
+    Reader::ReaderHandler* handler = parts.handler;
+    auto gems = [handler]() -> User::IUserResource* {
+        return handler->user() != nullptr ? &handler->user()->gems() : nullptr;
+    };
+    parts.selectorWindow = &BuildSelectorWindow(mainViewObject, *parts.overlay, skin,
+                                                parts.resources != nullptr ? parts.characterLoader : nullptr);
+    parts.selectorWindow->findResourcesPanel = [panel] { return panel; };
+    parts.selectorWindow->findGems = gems;
+    parts.mainView->selectorWindow = parts.selectorWindow;
+
+    parts.messengerView = &BuildMessengerView(*parts.views, skin, [&skin](Engine::SceneObject& column, int index) -> auto& {
+        return BuildDialogueVariant(column, skin, index);
+    });
+    parts.messengerView->prompt = parts.prompt;
+    parts.messengerView->variantsView->findResourcesPanel = [panel] { return panel; };
+    parts.messengerView->variantsView->findGems = gems;
+    parts.readerUI->behaviours.push_back(parts.messengerView);
+    parts.autoAdvance->windows.push_back(parts.messengerView);
 }
 
 }  // namespace
@@ -159,6 +185,7 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
         parts.testMenu->toast = &UI::BuildToast(*parts.overlay, skin);
         parts.handler->testMenu = parts.testMenu;
     }
+    AddChoiceViews(parts, mainViewObject, skin, options.resources);
     return parts;
 }
 

@@ -51,6 +51,7 @@ class MenuUI;
 class OverlayUI;
 class ReadingHistory;
 class MainView;
+class MessengerView;
 class NovelBackShifter;
 class PromptUI;
 class ReaderUI;
@@ -123,6 +124,7 @@ public:
     Reader::UI::InputWindow* fieldWindow = nullptr;
     Reader::UI::PromptUI* prompt = nullptr;
     Reader::UI::SelectorWindow* selectorWindow = nullptr;
+    Reader::UI::MessengerView* messengerView = nullptr;
     UI::DialogueWindow* dialogueWindow = nullptr;
     Reader::UI::CharacterDialogueWindow* dialogueLeft = nullptr;
     Reader::UI::CharacterDialogueWindow* dialogueRight = nullptr;

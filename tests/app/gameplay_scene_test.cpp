@@ -12,6 +12,8 @@
 #include "engine/world.h"
 #include "reader_ui/input_window.h"
 #include "reader_ui/main_view.h"
+#include "reader_ui/messenger_view.h"
+#include "reader_ui/selector_window.h"
 #include "reader_ui/reader_ui.h"
 #include "reader_ui/text_window.h"
 #include "story/controller/reader_handler.h"
@@ -45,8 +47,11 @@ TEST(GameplayScene, LayersBackToFrontAndTheReaderWired) {
                                                 "Overlay", "ReaderUI", "ReaderHandler"}));
     EXPECT_EQ(parts->canvas->size().x, 720);
     EXPECT_EQ(parts->canvas->size().y, 1280);
-    ASSERT_EQ(parts->readerUI->behaviours.size(), 1u);
+    ASSERT_EQ(parts->readerUI->behaviours.size(), 2u);
     EXPECT_EQ(parts->readerUI->behaviours[0], parts->mainView);
+    EXPECT_EQ(parts->readerUI->behaviours[1], parts->messengerView);
+    EXPECT_EQ(parts->mainView->selectorWindow, parts->selectorWindow);
+    EXPECT_EQ(parts->messengerView->prompt, parts->prompt);
     EXPECT_EQ(parts->readerUI->reader, parts->reader);
     EXPECT_EQ(parts->mainView->textWindow, parts->textWindow);
     EXPECT_EQ(parts->mainView->fieldWindow, parts->fieldWindow);

@@ -73,14 +73,19 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
     ASSERT_EQ(first.status, 0) << Stderr();
     ASSERT_FALSE(first.lines.empty());
     std::vector<int32_t> pages;
+    std::vector<int32_t> chatPages;
     for (const Json& line : first.lines) {
         if (line["event"] == "page") {
             pages.push_back(line["id"].get<int32_t>());
             EXPECT_EQ(line["novel"], "preview");
             EXPECT_EQ(line["chapter"], 1);
-            EXPECT_EQ(line["view"], "main");
             const std::string shot = line["screenshot"].get<std::string>();
             EXPECT_TRUE(fs::exists(shot)) << shot;
+            if (line["view"] == "messenger") {
+                chatPages.push_back(line["id"].get<int32_t>());
+                continue;
+            }
+            EXPECT_EQ(line["view"], "main");
             // The text panel (light) along the bottom, over the dark screen.
             if (line["type"] == "T" || line["type"] == "DL" || line["type"] == "DR") {
                 int width = 0;
@@ -91,9 +96,10 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
         }
     }
     // Page 3's first answer (free) gives the trust page 4 asks for; the lamp selector waits
-    // twice: for a pick, then for the confirmation. Page 9's messenger view is not in the scene,
-    // so the main view shows it.
+    // twice: for a pick, then for the confirmation. Pages 9 to 11 are the chat: the question's
+    // bubble, the answer panel and the reply's bubble.
     EXPECT_EQ(pages, (std::vector<int32_t>{1, 2, 3, 4, 5, 5, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(chatPages, (std::vector<int32_t>{9, 10, 11}));
     std::vector<Json> chosen;
     std::copy_if(first.lines.begin(), first.lines.end(), std::back_inserter(chosen),
                  [](const Json& line) { return line["event"] == "choose"; });
