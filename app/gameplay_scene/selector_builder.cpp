@@ -96,9 +96,10 @@ void DressVariant(Engine::SceneObject& copy) {
 
 Engine::Toggle& Tab(Engine::SceneObject& strip, const UI::Skin& skin, float x, std::string_view caption) {
     Engine::SceneObject& object = Place(strip, std::string(caption), x, 0, TAB_WIDTH, TAB_HEIGHT);
-    SlicedPanel(object, skin, Sprites::TOGGLE_OFF, Theme::TOGGLE_OFF).raycastTarget = true;
+    // A tab is a flat button: greyed while another tab is open, coloured while it is.
+    SlicedPanel(object, skin, Sprites::BUTTON_DISABLED, Theme::BUTTON_SECONDARY).raycastTarget = true;
     auto& toggle = object.AddComponent<Engine::Toggle>();
-    toggle.graphic = &SlicedPanel(Stretch(object, "On"), skin, Sprites::TOGGLE_ON, Theme::TOGGLE_ON);
+    toggle.graphic = &SlicedPanel(Stretch(object, "On"), skin, Sprites::BUTTON, Theme::BUTTON);
     Engine::Label& label = Write(Stretch(object, "Text", {8, 8, 4, 4}), Lang::Local::Tr(caption),
                                  Theme::FONT_BUTTON, TextAnchor::MiddleCenter, Theme::TEXT_ON_BUTTON);
     label.SetWrapping(false);
