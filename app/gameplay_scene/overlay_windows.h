@@ -36,14 +36,15 @@ inline constexpr float TOOLTIP_TOP = 22;
 inline constexpr float TOOLTIP_WIDTH = 360;
 inline constexpr float TOOLTIP_HEIGHT = 104;
 inline constexpr float MENU_PANEL_WIDTH = 280;
-inline constexpr float MENU_PANEL_TOP = 132;
+// Below the testers' bar (which stands under the menu area for testers).
+inline constexpr float MENU_PANEL_TOP = 216;
 inline constexpr float HISTORY_WIDTH = 660;
 inline constexpr float HISTORY_HEIGHT = 1120;
 inline constexpr float END_WINDOW_WIDTH = 620;
 inline constexpr float END_WINDOW_HEIGHT = 560;
 inline constexpr float END_INFO_HEIGHT = 180;
 // Below the centre, clear of the reader menu's panel that stands beside it.
-inline constexpr float END_WINDOW_DROP = 150;
+inline constexpr float END_WINDOW_DROP = 210;
 inline constexpr float END_TITLE_HEIGHT = 64;
 inline constexpr float END_CHAPTER_HEIGHT = 44;
 inline constexpr float KEY_ICON = 52;

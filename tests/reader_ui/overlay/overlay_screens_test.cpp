@@ -23,7 +23,10 @@
 #include "reader_ui/overlay/reading_history.h"
 #include "reader_ui/text_window.h"
 #include "server/server_requests.h"
+#include "tester/novel_test_menu.h"
+#include "tester/tester_storage.h"
 #include "tests/platform/sdl/sdl_fixture.h"
+#include "tests/platform/storage/temp_dir.h"
 #include "tests/support/fake_http_client.h"
 #include "tests/support/file_text.h"
 #include "ui/build.h"
@@ -56,6 +59,7 @@ protected:
         App::GameplayOptions options;
         options.skin = &skin;
         options.input = &pointers;
+        options.testerStorage = &testers;
         parts = &App::BuildGameplay(world.CreateScene(App::GAMEPLAY_SCENE), options);
         pointers.SetCanvas(parts->canvas);
         host->SyncCanvases();
@@ -107,6 +111,8 @@ protected:
     FakeHttpClient http;
     Server::ServerRequests requests{http, Server::ServerRequests::DefaultSettings("http://127.0.0.1:9/novels")};
     std::unique_ptr<Lang::Local> local;
+    TempDir testerData{"folio-overlay-screens-"};
+    Tests::TesterStorage testers{testerData.path()};
     App::GameplayScene* parts = nullptr;
     std::filesystem::path dir;
 };
@@ -129,6 +135,8 @@ TEST_F(OverlayScreens, TheHintBesideTheMenuGlyphThenTheOpenMenu) {
     EXPECT_EQ(Rgb::Of(hint.At(BoxOf(bubble).left + 180, BoxOf(bubble).top + 30)).Brightness() > 600, true)
         << "the bubble is drawn, light";
 
+    // Testers also see their bar under the menu area: the menu's panel stays clear of it.
+    parts->testMenu->Show(std::string("harbor-light"), 1);
     Run(0.6f);
     ASSERT_TRUE(parts->readerMenu->isShown());
     const Platform::Pixels open = Save("overlay_menu.png");
@@ -138,6 +146,7 @@ TEST_F(OverlayScreens, TheHintBesideTheMenuGlyphThenTheOpenMenu) {
     for (const Engine::Button* button : {parts->readerMenu->homeBtn, parts->readerMenu->historyBtn}) {
         EXPECT_TRUE(BoxInside(BoxOf(button->rectTransform()), panel));
     }
+    EXPECT_GE(panel.top, BoxOf(parts->testMenu->rectTransform()).bottom);
     EXPECT_TRUE(BoxInside(BoxOf(parts->readerMenu->autoToggle->rectTransform()), panel));
     EXPECT_GT(DistinctColours(open, panel), 8u);
 }
