@@ -77,6 +77,12 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     footerLayout.childControlHeight = true;
     menu.footer = &footer;
 
+    // The side margins take the presses over them too: covers scrolled sideways out of a row's
+    // sight pass under them. Children of the scroll, so a drag there still scrolls the menu.
+    const float margin = layout.padding.left;
+    Paint(Anchor(scrollView, "LeftEdge", {0, 0}, {0, 1}, {0, 0.5f}, {}, {margin, 0}), {0, 0, 0, 0}).raycastTarget = true;
+    Paint(Anchor(scrollView, "RightEdge", {1, 0}, {1, 1}, {1, 0.5f}, {}, {margin, 0}), {0, 0, 0, 0}).raycastTarget = true;
+
     menu.groupTemplate = [&skin, pictures = options.pictures](Engine::SceneObject& anchor) -> NovelsGroup& {
         return BuildNovelsGroup(anchor, skin, pictures);
     };

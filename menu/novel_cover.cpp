@@ -5,6 +5,7 @@
 #include "engine/button.h"
 #include "engine/image.h"
 #include "engine/label.h"
+#include "engine/layout_element.h"
 #include "engine/scene_object.h"
 #include "menu/novel_list.h"
 #include "ui/build.h"
@@ -88,6 +89,10 @@ NovelCover& BuildNovelCover(Engine::SceneObject& parent, const folio::UI::Skin& 
     Engine::SceneObject& root = Place(parent, "NovelCover", 0, 0, COVER_WIDTH, COVER_HEIGHT);
     // The whole cover takes the tap.
     Paint(root, {0, 0, 0, 0}).raycastTarget = true;
+    // Its size, for the row that lines the covers up and scrolls them.
+    auto& element = root.AddComponent<Engine::LayoutElement>();
+    element.preferredWidth = COVER_WIDTH;
+    element.preferredHeight = COVER_HEIGHT;
     auto& cover = root.AddComponent<NovelCover>();
     cover.pictures = std::move(pictures);
     Engine::SceneObject& frame = Place(root, "Picture", 0, 0, COVER_WIDTH, PICTURE_HEIGHT);

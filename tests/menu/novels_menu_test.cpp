@@ -199,6 +199,82 @@ TEST_F(NovelsMenuTest, ACoverScrolledUnderTheTopBarCannotBePressed) {
     EXPECT_TRUE(NovelWindowShows(hidden->key));
 }
 
+TEST_F(NovelsMenuTest, ACoverScrolledSidewaysOutOfItsRowCannotBePressedAtTheEdge) {
+    Build();
+    std::vector<Server::NovelInfo> catalog;
+    for (int i = 0; i < 8; ++i) {
+        catalog.push_back(Novel("n" + std::to_string(i), "row"));
+    }
+    novels.Init(catalog, std::nullopt);
+    menu->Show({}, {});
+    Frames(2);
+    Menu::UI::NovelsGroup& group = *menu->groups()[0];
+    auto* row = group.anchor->parent()->GetComponent<Engine::ScrollRect>();
+    ASSERT_NE(row, nullptr);
+    // Scrolled until a cover lies across the left margin.
+    Menu::UI::NovelCover* hidden = nullptr;
+    for (float x = 0; x <= 1 && hidden == nullptr; x += 0.01f) {
+        row->SetNormalizedPosition({x, 0});
+        Frames(1);
+        for (auto* cover : group.covers()) {
+            Engine::Vec3 c[4];
+            cover->sceneObject().rectTransform().GetWorldCorners(c);
+            if (c[0].x < 4 && c[2].x > 20) {
+                hidden = cover;
+            }
+        }
+    }
+    ASSERT_NE(hidden, nullptr);
+    const Engine::Vec2 at{12, CentreOf(hidden->sceneObject()).y};
+    pointers.PointerDown(1, at);
+    pointers.PointerUp(1, at);
+    Frames(1);
+    EXPECT_FALSE(menu->novelWindow->isActive());
+    // Its part in sight opens it.
+    Engine::Vec3 c[4];
+    hidden->sceneObject().rectTransform().GetWorldCorners(c);
+    const Engine::Vec2 inSight{(c[2].x + 30) / 2, at.y};
+    ASSERT_GT(c[2].x, 30.0f);
+    pointers.PointerDown(1, inSight);
+    pointers.PointerUp(1, inSight);
+    Frames(1);
+    EXPECT_TRUE(NovelWindowShows(hidden->key));
+}
+
+TEST_F(NovelsMenuTest, ADragScrollsARowSidewaysAndTheMenuUpAndDown) {
+    Build();
+    std::vector<Server::NovelInfo> catalog;
+    for (int i = 0; i < 8; ++i) {
+        catalog.push_back(Novel("n" + std::to_string(i), i < 6 ? "wide" : "g" + std::to_string(i)));
+    }
+    novels.Init(catalog, "n0");
+    menu->Show({}, {});
+    Frames(2);
+    Menu::UI::NovelsGroup& wide = *menu->groups()[0];
+    auto* row = wide.anchor->parent()->GetComponent<Engine::ScrollRect>();
+    ASSERT_NE(row, nullptr);
+    auto drag = [&](Engine::Vec2 from, Engine::Vec2 by) {
+        pointers.PointerDown(1, from);
+        for (int i = 1; i <= 10; ++i) {
+            pointers.PointerMove(1, {from.x + by.x * static_cast<float>(i) / 10, from.y + by.y * static_cast<float>(i) / 10});
+            Frames(1);
+        }
+        pointers.PointerUp(1, {from.x + by.x, from.y + by.y});
+        Frames(1);
+        row->StopMovement();
+        menu->scroll->StopMovement();
+    };
+    const Engine::Vec2 start = CentreOf(wide.covers()[1]->sceneObject());
+    const float rowBefore = CentreOf(wide.covers()[0]->sceneObject()).x;
+    const float menuBefore = CentreOf(wide.covers()[0]->sceneObject()).y;
+    drag(start, {-300, 0});
+    EXPECT_LT(CentreOf(wide.covers()[0]->sceneObject()).x, rowBefore - 200) << "the row went left";
+    EXPECT_NEAR(CentreOf(wide.covers()[0]->sceneObject()).y, menuBefore, 20) << "the page barely moved";
+    EXPECT_FALSE(menu->novelWindow->isActive()) << "a drag is not a tap";
+    drag(CentreOf(menu->last->sceneObject()), {0, 300});
+    EXPECT_GT(CentreOf(wide.covers()[0]->sceneObject()).y, menuBefore + 200) << "the page went up";
+}
+
 TEST_F(NovelsMenuTest, PicturesShowWhenTheyArriveAndLateOnesAreDropped) {
     Build();
     Catalog("a");
