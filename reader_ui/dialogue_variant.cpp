@@ -5,6 +5,7 @@
 #include "engine/label.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
+#include "ui/paid_button.h"
 #include "user/resource.h"
 
 namespace folio::Reader::UI {
@@ -19,6 +20,9 @@ void DialogueVariant::Show(const std::string& value, int32_t price, bool isBough
     if (button != nullptr && !hooked_) {
         hooked_ = true;
         button->onClick.Add([this] { Click(); });
+    }
+    if (paidLook != nullptr) {
+        paidLook->PaidButton::Init(price);
     }
     if (priceText != nullptr) {
         priceText->SetText(price <= 0 ? std::string()

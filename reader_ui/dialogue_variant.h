@@ -15,6 +15,9 @@ namespace folio::Engine {
 class Button;
 class Label;
 }  // namespace folio::Engine
+namespace folio::UI {
+class PaidButton;
+}
 
 namespace folio::User {
 class IUserResource;
@@ -30,6 +33,9 @@ public:
 
     // Set in the scene.
     Engine::Button* button = nullptr;
+    // The button's background, switched to the paid picture for an answer with a price; may be
+    // absent.
+    folio::UI::PaidButton* paidLook = nullptr;
     Engine::Label* text = nullptr;
     Engine::Label* priceText = nullptr;
     // {0} is the price.

@@ -11,6 +11,7 @@
 #include "reader_ui/dialogue_variant.h"
 #include "ui/animated_object.h"
 #include "ui/build.h"
+#include "ui/paid_button.h"
 #include "ui/skin.h"
 #include "ui/theme.h"
 #include "user/local.h"
@@ -27,10 +28,11 @@ Reader::UI::DialogueVariant& BuildDialogueVariant(Engine::SceneObject& column, c
     using namespace DialogueLayout;
     Engine::SceneObject& object = Anchor(column, "Variant" + std::to_string(index), {0, 1}, {1, 1}, {0.5f, 1},
                                          {0, 0}, {0, Theme::BUTTON_HEIGHT});
-    ButtonParts parts = Button(object, skin, "");
+    UI::PaidTextButton& button = PaidButton(object, skin, "");
     auto& variant = object.AddComponent<Reader::UI::DialogueVariant>();
-    variant.button = parts.button;
-    variant.text = parts.label;
+    variant.button = &button;
+    variant.paidLook = &button;
+    variant.text = button.text;
     variant.text->SetWrapping(true);
     variant.minFontSize = Theme::FONT_MIN;
     variant.maxFontSize = Theme::FONT_BUTTON;

@@ -16,6 +16,7 @@
 #include "reader_ui/dynamic_part.h"
 #include "reader_ui/resource_instantiate_provider.h"
 #include "tests/reader_ui/window_fixture.h"
+#include "ui/paid_button.h"
 #include "ui/resource_counters.h"
 
 namespace folio::testing {
@@ -155,9 +156,15 @@ protected:
             Engine::SceneObject& buttonObject = column.CreateChild("Variant" + std::to_string(i));
             buttonObject.rectTransform().SetAnchors({0, 1}, {1, 1});
             buttonObject.rectTransform().SetSizeDelta({0, 60});
-            buttonObject.AddComponent<Engine::Image>().raycastTarget = true;
+            auto& image = buttonObject.AddComponent<Engine::Image>();
+            image.raycastTarget = true;
             auto& variant = buttonObject.AddComponent<Reader::UI::DialogueVariant>();
-            variant.button = &buttonObject.AddComponent<Engine::Button>();
+            auto& button = buttonObject.AddComponent<folio::UI::PaidButton>();
+            button.targetImage = &image;
+            button.normalSprite = normalSprite;
+            button.paidSprite = paidSprite;
+            variant.button = &button;
+            variant.paidLook = &button;
             variant.text = &AddLabel(buttonObject, "Text");
             variant.priceText = &AddLabel(buttonObject, "Price");
             variant.priceFormat = "{0} gems";
@@ -187,6 +194,8 @@ protected:
     }
 
     RecordingShifter shifter;
+    std::shared_ptr<const Engine::Sprite> normalSprite = std::make_shared<Engine::Sprite>();
+    std::shared_ptr<const Engine::Sprite> paidSprite = std::make_shared<Engine::Sprite>();
 };
 
 }  // namespace folio::testing

@@ -206,6 +206,9 @@ TEST_F(DialogueWindowTest, AnswersShowTheirPricesAndTakeNoTap) {
         const Reader::UI::DialogueVariant& button = *window.variants[static_cast<size_t>(i)];
         EXPECT_TRUE(button.sceneObject().activeSelf());
         EXPECT_EQ(button.priceText->text(), expected[i].price);
+        // Answers with a price (bought or not) have the paid background.
+        const bool priced = i == 1 || i == 2;
+        EXPECT_EQ(button.sceneObject().GetComponent<Engine::Image>()->sprite, priced ? paidSprite : normalSprite);
         EXPECT_FLOAT_EQ(button.text->margins().right, expected[i].rightMargin);
         if (expected[i].oneLine) {
             EXPECT_FLOAT_EQ(button.rectTransform().sizeDelta().y, 60);
