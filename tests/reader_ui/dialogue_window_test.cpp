@@ -346,6 +346,32 @@ TEST_F(DialogueWindowTest, HidingReleasesTheFigureOnceAfterItsAnimation) {
     EXPECT_EQ(figures.foreignReleases, 0);
 }
 
+TEST_F(DialogueWindowTest, AHideDuringAChangeOfCharacterLetsBothFiguresGoOnce) {
+    Window& window = Make();
+    Page(window, "anna", "One");
+    ASSERT_TRUE(RunUntil([&] { return window.isAnimationEnd(); }));
+    Page(window, "bob", "Two", "Bob");
+    ASSERT_EQ(window.charAction(), Window::CharacterAction::Change);
+    Run(0.05f);  // Anna is still going
+    int hided = 0;
+    window.onHided.Add([&hided] { ++hided; });
+    window.Hide(false);
+    ASSERT_TRUE(RunUntil([&] { return hided > 0; }));
+    Run(0.5f);
+    EXPECT_EQ(hided, 1);
+    EXPECT_EQ(figures.releases["anna"], 1);
+    EXPECT_EQ(figures.releases["bob"], 1);
+    EXPECT_TRUE(figures.live.empty());
+    EXPECT_EQ(window.curObject(), nullptr);
+    EXPECT_EQ(nexts, 0);
+    // The window comes back for a new page as it did the first time.
+    Page(window, "carl", "Three", "Carl");
+    EXPECT_EQ(window.charAction(), Window::CharacterAction::Show);
+    ASSERT_TRUE(RunUntil([&] { return window.isAnimationEnd(); }));
+    EXPECT_EQ(window.text->text(), "Three");
+    EXPECT_EQ(window.title->text(), "Carl");
+}
+
 TEST_F(DialogueWindowTest, EmptyTextsAreLoggedAndAPageWithoutCharacterShowsItsText) {
     Window& window = Make();
     LogCapture log;
