@@ -144,10 +144,12 @@ Reader::UI::SelectorWindow& BuildSelectorWindow(Engine::SceneObject& parent, Eng
     const float frameTop = pad + TAB_HEIGHT + Theme::SPACING;
     Engine::SceneObject& frame = Place(panel, "Frame", pad, frameTop, inner, FRAME_HEIGHT);
     SlicedPanel(frame, skin, Sprites::CARD, Theme::CARD);
-    auto& clip = frame.AddComponent<Engine::ScrollRect>();
+    // Inside the card's drawn edge (its picture has a margin for the shadow).
+    Engine::SceneObject& visible = Stretch(frame, "Window", {FRAME_INSET, FRAME_INSET, FRAME_INSET, FRAME_INSET});
+    auto& clip = visible.AddComponent<Engine::ScrollRect>();
     clip.vertical = false;
     clip.horizontal = false;
-    Engine::SceneObject& zoom = Stretch(frame, "Zoom");
+    Engine::SceneObject& zoom = Stretch(visible, "Zoom");
     window.anchorAnimator = &zoom.AddComponent<Engine::Animator>();
     window.anchorAnimator->SetController(ZoomController());
     window.variantsAnchor = &Stretch(zoom, "Variants");

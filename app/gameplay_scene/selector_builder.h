@@ -23,6 +23,7 @@ inline constexpr float CARD_HEIGHT = 950;
 inline constexpr float TAB_WIDTH = 200;
 inline constexpr float TAB_HEIGHT = 72;
 inline constexpr float FRAME_HEIGHT = 540;
+inline constexpr float FRAME_INSET = 14;
 inline constexpr float CAPTION_HEIGHT = 60;
 inline constexpr float CAPTION_WIDTH = 360;
 inline constexpr float SELECT_WIDTH = 340;
@@ -30,8 +31,8 @@ inline constexpr float ARROW_SIZE = 76;
 // How far the frame zooms in, and the point it zooms towards (fractions of the frame).
 inline constexpr float HEAD_ZOOM = 2.4f;
 inline constexpr float HEAD_PIVOT_Y = 0.96f;
-inline constexpr float BODY_ZOOM = 1.45f;
-inline constexpr float BODY_PIVOT_Y = 0.62f;
+inline constexpr float BODY_ZOOM = 1.6f;
+inline constexpr float BODY_PIVOT_Y = 0.7f;
 inline constexpr float ZOOM_TIME = 0.25f;
 }  // namespace SelectorLayout
 
