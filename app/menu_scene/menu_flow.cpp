@@ -11,6 +11,7 @@
 #include "loading/novel_loader.h"
 #include "loading/preloader.h"
 #include "loading/resource_loader.h"
+#include "menu/resources_panel.h"
 #include "platform/sdl/sdl_host.h"
 #include "server/app_version.h"
 #include "server/error_handler.h"
@@ -28,6 +29,8 @@ void RegisterGameplayScene(MenuScene& menu) {
         options.skin = &services.skin;
         options.keyboard = &services.host.screenKeyboard();
         options.waits = &services.waits;
+        // The gems and keys panel of the start scene: the reader's windows fly their gems from it.
+        options.resources = menu.resourcesPanel;
         // The chapter's pictures, figures, effects and music come through the scene's one
         // resource loader, which the novel loader finds and the controller releases.
         options.catalog = &services.assetCatalog;
