@@ -169,9 +169,15 @@ void EndOfChapterWindow::OnGiftReceived() {
         if (alive.expired() || !isActive()) {
             return;
         }
-        infoSwitching_ = false;
         ShowContinue();
-        infoToggle->SetActive(true);
+        // The button goes on once the next chapter's information is fully shown.
+        infoToggle->SetActive(true, [this, alive = LivenessToken()] {
+            if (alive.expired()) {
+                return;
+            }
+            infoSwitching_ = false;
+            UpdateButton();
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 // the menu, and no gift for a chapter paid for before.
 #include "tests/reader_ui/overlay/overlay_fixture.h"
 
+#include "engine/canvas_group.h"
 #include "engine/label.h"
 #include "server/novel_saves_request.h"
 
@@ -77,6 +78,8 @@ TEST_F(EndOfChapterTest, TheGiftFliesInThenTheNextChapterOpensWithItsKey) {
     EXPECT_FALSE(panel.gems.frozen);
 
     ASSERT_TRUE(Until([this] { return EndWait() != nullptr; }));
+    EXPECT_FLOAT_EQ(endWindow->infoPanelAO->sceneObject().GetComponent<Engine::CanvasGroup>()->alpha(), 1)
+        << "the next chapter's information has faded in before the button goes on";
     EXPECT_EQ(Title(), "The Harbor Light");
     EXPECT_EQ(Chapter(), "Chapter 2");
     EXPECT_EQ(Button(), "Continue");
