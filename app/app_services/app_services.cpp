@@ -144,6 +144,9 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
         http.Poll();
         assetCatalog.Poll();
     });
+    // Requests sent during the frame (the channel sends from its deferred steps) start moving in
+    // the same frame instead of the next; an answer already in is handed over there too.
+    sendHook_ = loop_.AddHook(Engine::FramePhase::Routines, [this](float) { http.Poll(); });
     if (desktopNotifications) {
         notificationsHook_ = loop_.AddHook(Engine::FramePhase::Components,
                                            [this](float) { desktopNotifications->Update(); });
@@ -152,6 +155,7 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
 
 AppServices::~AppServices() {
     loop_.RemoveHook(httpHook_);
+    loop_.RemoveHook(sendHook_);
     if (notificationsHook_ != 0) {
         loop_.RemoveHook(notificationsHook_);
     }

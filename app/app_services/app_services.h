@@ -163,6 +163,7 @@ public:
 private:
     Engine::FrameLoop& loop_;
     EventHandle httpHook_ = 0;
+    EventHandle sendHook_ = 0;
     EventHandle notificationsHook_ = 0;
 };
 

@@ -9,7 +9,10 @@
 #include "engine/scene_manager.h"
 #include "loading/novel_loader.h"
 #include "platform/sdl/sdl_host.h"
+#include "engine/scene_object.h"
 #include "ui/shutter.h"
+
+#include <algorithm>
 
 namespace folio::testing {
 namespace {
@@ -79,6 +82,115 @@ TEST_F(FolioRunTest, LosingFocusSavesAndTheNextStartResumesAtThatPage) {
             break;
         }
     }
+}
+
+class NovelWindowStart : public FolioRunTest {
+protected:
+    // The names and the files asked for from the window's Continue to the chapter's first page.
+    void OpenFromTheNovelWindow(int32_t chapter) {
+        ASSERT_TRUE(Until([this] { return ScreenWaiting("menu") && !run->menu().shutter->sceneObject().activeSelf(); }))
+            << err.str();
+        App::Tap(run->pointers(), *Top()->controls.front());
+        ASSERT_TRUE(Until([this] { return ScreenWaiting("novel"); })) << err.str();
+        EXPECT_EQ(Top()->novel, "harbor-light");
+        ASSERT_EQ(Top()->chapter, chapter);
+        namesBefore = proxy->targets().size();
+        App::Tap(run->pointers(), *Top()->controls.front());
+        ASSERT_TRUE(Until([this] { return PageWaiting(); })) << Joined(Names()) << err.str();
+        EXPECT_EQ(run->menu().novelLoader->info().chapter, chapter);
+    }
+    // Where the first file ending in `ending` is among the files asked for, or their count.
+    long At(const std::string& ending) const {
+        const NameList files = Files();
+        return std::find_if(files.begin(), files.end(), [&](const std::string& f) { return f.ends_with(ending); }) -
+               files.begin();
+    }
+};
+
+TEST_F(NovelWindowStart, AFreeChapterAsksForItsRecordThenItsTable) {
+    StartServer();
+    Restart();
+    // The featured chapter is left open at its first page.
+    ASSERT_TRUE(Until([this] { return PageWaiting(); })) << err.str();
+    Restart();
+    OpenFromTheNovelWindow(1);
+    EXPECT_EQ(Names(), (NameList{"chapter"}));
+    EXPECT_LT(At(".csv"), static_cast<long>(Files().size())) << Joined(Files());
+}
+
+TEST_F(NovelWindowStart, AChapterThatTakesAKeyAsksForTheUserFirstThenTheTableCatalogAndPacks) {
+    StartServer();
+    autoplay = true;
+    Restart();
+    ASSERT_TRUE(Until([this] { return !running; })) << out.str() << err.str();
+    ASSERT_EQ(Stop(), 0) << out.str();
+    // The novel's packs are downloaded again when the cache has gone.
+    std::filesystem::remove_all(dir.path() / "cache");
+    autoplay = false;
+    Restart();
+    OpenFromTheNovelWindow(2);
+    EXPECT_EQ(Names(), (NameList{"userinfo", "chapter"}));
+    const long files = static_cast<long>(Files().size());
+    ASSERT_LT(At(".csv"), files) << Joined(Files());
+    ASSERT_LT(At("catalog.json"), files) << Joined(Files());
+    ASSERT_LT(At(".zip"), files) << Joined(Files());
+    EXPECT_LT(At(".csv"), At("catalog.json"));
+    EXPECT_LT(At("catalog.json"), At(".zip"));
+}
+
+TEST_F(FolioRunTest, ClosingMidChapterOnTheEmbeddedServerAndStartingAgainResumesThere) {
+    // No proxy: the reader's own server, stopped only once the quit save has been answered.
+    App::FolioOptions options;
+    options.dataDir = dir.path() / "data";
+    options.cacheDir = dir.path() / "cache";
+    options.content = sourceDir / "content" / "sample";
+    options.headless = true;
+    run = std::make_unique<App::FolioRun>(options, sourceDir, out, err);
+    ASSERT_FALSE(run->Start()) << err.str();
+    running = true;
+    ASSERT_TRUE(Until([this] { return PageWaiting() && Top()->page == 1; })) << err.str();
+    App::Tap(run->pointers(), *Top()->controls.front());
+    ASSERT_TRUE(Until([this] { return PageWaiting() && Top()->page == 2; })) << err.str();
+    const int port = run->serverPort();
+    EXPECT_EQ(Stop(), 0);
+
+    options.autoplay = true;
+    run = std::make_unique<App::FolioRun>(options, sourceDir, out, err);
+    ASSERT_FALSE(run->Start()) << err.str();
+    running = true;
+    EXPECT_EQ(run->serverPort(), port) << "the port of the last start";
+    ASSERT_TRUE(Until([this] {
+        for (const Json& line : Lines()) {
+            if (line["event"] == "page") {
+                return true;
+            }
+        }
+        return false;
+    })) << out.str() << err.str();
+    for (const Json& line : Lines()) {
+        if (line["event"] == "page") {
+            EXPECT_EQ(line["id"], 2) << out.str();
+            break;
+        }
+    }
+}
+
+TEST_F(FolioRunTest, AnUnknownNovelIsAnAutoplayError) {
+    StartServer();
+    Restart();
+    ASSERT_TRUE(Until([this] { return PageWaiting(); })) << err.str();
+    autoplay = true;
+    novel = "no-such-novel";
+    Restart();
+    ASSERT_TRUE(Until([this] { return !running; })) << out.str() << err.str();
+    EXPECT_EQ(Stop(), 1);
+    const std::vector<Json> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u) << out.str();
+    EXPECT_EQ(lines[0]["event"], "screen");
+    EXPECT_EQ(lines[0]["name"], "menu");
+    EXPECT_EQ(lines[1]["event"], "error");
+    EXPECT_EQ(lines[1]["type"], "autoplay");
+    EXPECT_NE(lines[1]["message"].get<std::string>().find("no-such-novel"), std::string::npos);
 }
 
 TEST_F(FolioRunTest, AChapterTableThatCannotBeDownloadedEndsAutoplayWithItsError) {
