@@ -33,8 +33,9 @@ inline constexpr float GLYPH_BAR_HEIGHT = 6;
 inline constexpr float GLYPH_BAR_GAP = 10;
 inline constexpr float TOOLTIP_LEFT = 132;
 inline constexpr float TOOLTIP_TOP = 22;
-inline constexpr float TOOLTIP_WIDTH = 360;
-inline constexpr float TOOLTIP_HEIGHT = 104;
+// Narrow enough to stay clear of the gems counter, which shows at the top on paid pages.
+inline constexpr float TOOLTIP_WIDTH = 232;
+inline constexpr float TOOLTIP_HEIGHT = 124;
 inline constexpr float MENU_PANEL_WIDTH = 280;
 // Below the testers' bar (which stands under the menu area for testers).
 inline constexpr float MENU_PANEL_TOP = 216;
