@@ -99,6 +99,7 @@ void NovelBackEffect::UnloadAll() {
     Release(effectObj_);
     prevKey_.clear();
     key_.clear();
+    isLoading_ = false;
 }
 
 }  // namespace folio::Reader::UI

@@ -83,6 +83,7 @@ void NovelBackUI::UnloadAll() {
     ShowIn(bgImage, {});
     prevKey_.clear();
     key_.clear();
+    isLoading_ = false;
     // A new chapter starts its first animation afresh.
     curAnimation_.clear();
     curStates_ = nullptr;
