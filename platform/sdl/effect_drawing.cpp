@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/lightning.h"
@@ -24,7 +25,9 @@ constexpr int PUFF_TEXTURE_SIZE = 64;
 // The software renderer fills triangles slowly, and soft puffs (fog, steam) cover much of the
 // screen several times over: there they are drawn at this fraction of the resolution into a
 // scratch target and stretched over their place. They are blurred spots, so nothing is lost.
-constexpr float PUFF_REDUCTION = 6;
+constexpr float PUFF_REDUCTION = 8;
+// At most this many pieces to a streak.
+constexpr int MAX_STREAK_PIECES = 6;
 
 SDL_Color Rgba(Color c, float alpha) {
     auto byte = [](float v) { return static_cast<uint8_t>(std::lround(Engine::Clamp01(v) * 255.0f)); };
@@ -113,6 +116,7 @@ void SceneRenderer::DrawParticles(const Engine::ParticleSystem& system, const Af
         const Vec2 w = toWorld.Apply(origin + local);
         return SDL_FPoint{w.x, outputHeight_ - w.y};
     };
+    int drawn = 0;
     for (const auto& p : particles) {
         const SDL_Color c = Rgba(system.ColorOf(p), alpha);
         if (c.a == 0) {
@@ -133,14 +137,33 @@ void SceneRenderer::DrawParticles(const Engine::ParticleSystem& system, const Af
             const Vec2 n = Vec2{-d.y, d.x} * (p.size * 0.5f);
             const Vec2 head = p.position;
             const Vec2 tail = head - d * length;
-            const SDL_Color clear{c.r, c.g, c.b, 0};
-            AddQuad({{screen(head + n), c, {0, 0}},
-                     {screen(head - n), c, {0, 0}},
-                     {screen(tail - n), clear, {0, 0}},
-                     {screen(tail + n), clear, {0, 0}}});
+            // A slanted streak is cut into pieces along its length: the software renderer
+            // walks every triangle's bounding box, and a thin slanted quad's box is mostly
+            // empty, while short pieces keep their boxes close to the streak.
+            const SDL_FPoint h = screen(head);
+            const SDL_FPoint t = screen(tail);
+            const SDL_FPoint side = screen(head + n);
+            const float across = std::max(1.0f, 2 * std::hypot(side.x - h.x, side.y - h.y));
+            const float slant = std::min(std::fabs(h.x - t.x), std::fabs(h.y - t.y));
+            const int pieces = std::clamp(static_cast<int>(std::ceil(slant / (2 * across))), 1, MAX_STREAK_PIECES);
+            const int first = static_cast<int>(vertices_.size());
+            for (int i = 0; i <= pieces; ++i) {
+                const float k = static_cast<float>(i) / static_cast<float>(pieces);
+                const Vec2 at = head - d * (length * k);
+                const SDL_Color shade{c.r, c.g, c.b, static_cast<uint8_t>(std::lround(c.a * (1 - k)))};
+                vertices_.push_back({screen(at + n), shade, {0, 0}});
+                vertices_.push_back({screen(at - n), shade, {0, 0}});
+                if (i > 0) {
+                    const int a = first + 2 * (i - 1);
+                    for (int v : {a, a + 1, a + 3, a, a + 3, a + 2}) {
+                        indices_.push_back(v);
+                    }
+                }
+            }
         }
+        ++drawn;
     }
-    stats_.particles += static_cast<int>(vertices_.size() / 4);
+    stats_.particles += drawn;
     if (puffs && software_) {
         DrawReduced(texture, BlendOf(settings.blend), settings.startColor);
         return;
@@ -200,13 +223,36 @@ void SceneRenderer::DrawReduced(SDL_Texture* texture, SDL_BlendMode blend, Color
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
-    SDL_RenderFlush(renderer_);
+    // Stretched into a full-size copy without blending (one pass, straight into it), which is
+    // then blended unscaled: the renderer's own scaled blend would make and fill a temporary
+    // surface of the whole size every frame.
+    const int fullW = static_cast<int>(maxX - minX);
+    const int fullH = static_cast<int>(maxY - minY);
+    if (stretched_ == nullptr || stretchedWidth_ < fullW || stretchedHeight_ < fullH) {
+        if (stretched_ != nullptr) {
+            SDL_DestroyTexture(stretched_);
+        }
+        stretchedWidth_ = std::max(fullW, stretchedWidth_);
+        stretchedHeight_ = std::max(fullH, stretchedHeight_);
+        stretched_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, stretchedWidth_,
+                                       stretchedHeight_);
+    }
+    const SDL_Rect full{0, 0, fullW, fullH};
+    if (stretched_ != nullptr) {
+        SDL_SetRenderTarget(renderer_, stretched_);
+        SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(scratch_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(scratch_, 255);
+        SDL_RenderCopy(renderer_, scratch_, &area, &full);
+        SDL_RenderFlush(renderer_);
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetTextureBlendMode(scratch_, blend);
-    SDL_SetTextureColorMod(scratch_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(scratch_, 255);
-    const SDL_FRect at{minX, minY, maxX - minX, maxY - minY};
-    SDL_RenderCopyF(renderer_, scratch_, &area, &at);
+    SDL_Texture* shown = stretched_ != nullptr ? stretched_ : scratch_;
+    SDL_SetTextureBlendMode(shown, blend);
+    SDL_SetTextureColorMod(shown, 255, 255, 255);
+    SDL_SetTextureAlphaMod(shown, 255);
+    const SDL_Rect at{static_cast<int>(minX), static_cast<int>(minY), fullW, fullH};
+    SDL_RenderCopy(renderer_, shown, stretched_ != nullptr ? &full : &area, &at);
 }
 
 void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affine& toWorld, float alpha) {

@@ -105,7 +105,7 @@ SceneRenderer::~SceneRenderer() {
     for (auto& [rgb, solid] : solids_) {
         SDL_DestroyTexture(solid.texture);
     }
-    for (SDL_Texture* texture : {puff_, scratch_}) {
+    for (SDL_Texture* texture : {puff_, scratch_, stretched_}) {
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
         }

@@ -158,6 +158,9 @@ private:
     SDL_Texture* scratch_ = nullptr;
     int scratchWidth_ = 0;
     int scratchHeight_ = 0;
+    SDL_Texture* stretched_ = nullptr;
+    int stretchedWidth_ = 0;
+    int stretchedHeight_ = 0;
     bool software_ = false;
     const Engine::InputField* focused_ = nullptr;
     bool needsClear_ = false;

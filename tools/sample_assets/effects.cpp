@@ -52,7 +52,7 @@ Json HeavyRainEffect(const std::string& name) {
 Json StormEffect(const std::string& name) {
     Json root = EffectRoot(name);
     root["children"].push_back(
-        Layer("drops", Rain(1100, 850, {1800, 2300}, {-103, -99}, {1.8, 2.8}, "#d0def099", 13)));
+        Layer("drops", Rain(900, 700, {1800, 2300}, {-102, -98}, {1.8, 2.8}, "#d0def0a0", 13)));
     root["children"].push_back(Layer("strikes", {{"type", "lightning"},
                                                  {"interval", {2.5, 5.0}},
                                                  {"first_delay", 0.6},
@@ -61,7 +61,7 @@ Json StormEffect(const std::string& name) {
                                                  {"bolt_color", "#ffffff"},
                                                  {"glow_color", "#a8c4ffa0"},
                                                  {"bolt_width", 5},
-                                                 {"glow_width", 34},
+                                                 {"glow_width", 26},
                                                  {"reach", 0.62},
                                                  {"segments", 16},
                                                  {"branches", 3},
@@ -74,13 +74,13 @@ Json StormEffect(const std::string& name) {
 Json FogEffect(const std::string& name) {
     Json banks = Layer("banks", {{"type", "particles"},
                                  {"capacity", 48},
-                                 {"rate", 2.2},
+                                 {"rate", 2.0},
                                  {"life", {9, 13}},
                                  {"spawn", "rect"},
                                  {"speed", {10, 26}},
                                  {"direction", {-12, 12}},
-                                 {"size", {280, 400}},
-                                 {"growth", 12},
+                                 {"size", {240, 340}},
+                                 {"growth", 10},
                                  {"shape", "puff"},
                                  {"start_color", "#e6eef266"},
                                  {"fade_in", 0.35},
@@ -88,8 +88,8 @@ Json FogEffect(const std::string& name) {
                                  {"prewarm", 14},
                                  {"seed", 101},
                                  {"cull", false}});
-    // The banks lie over the lower 62 % of the picture.
-    banks["rect"]["anchor_max"] = {1.0, 0.62};
+    // The banks lie over the lower 40 % of the picture.
+    banks["rect"]["anchor_max"] = {1.0, 0.4};
     Json root = EffectRoot(name);
     root["children"].push_back(banks);
     return root;
