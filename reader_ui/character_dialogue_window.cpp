@@ -214,6 +214,9 @@ void CharacterDialogueWindow::SetTitle(const std::string& value) {
     if (title != nullptr) {
         title->SetText(value);
     }
+    if (titleObj != nullptr) {
+        titleObj->SetActive(!value.empty());
+    }
 }
 
 void CharacterDialogueWindow::ShowCharacter() {

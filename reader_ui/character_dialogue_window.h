@@ -67,6 +67,8 @@ public:
     IResourceInstantiateProvider* resources = nullptr;
     Engine::CanvasGroup* group = nullptr;
     Engine::Label* title = nullptr;
+    // The speaker's plate, hidden while the title is empty; may be absent.
+    Engine::SceneObject* titleObj = nullptr;
     Engine::Label* text = nullptr;
     Engine::SceneObject* characterAnchor = nullptr;
     // Needs a control group: the character fades in and out.

@@ -84,6 +84,7 @@ Window& BuildDialogueWindow(Engine::SceneObject& parent, Engine::SceneObject& ch
         Anchor(box, "TitlePlate", {side, 1}, {side, 1}, {side, 0.5f},
                {left ? TEXT_PANEL_PADDING - 8 : -(TEXT_PANEL_PADDING - 8), 0}, {TITLE_PLATE_WIDTH, TITLE_PLATE_HEIGHT});
     SlicedPanel(plate, skin, Sprites::PLATE, Theme::PLATE);
+    window.titleObj = &plate;
     window.title = &Write(Stretch(plate, "Text", {Theme::SPACING, Theme::SPACING, 4, 4}), "", Theme::FONT_SMALL,
                           TextAnchor::MiddleCenter, Theme::TEXT_ON_DARK);
     window.title->SetAutoSize(true, Theme::FONT_MIN, Theme::FONT_SMALL);

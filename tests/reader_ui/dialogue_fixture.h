@@ -140,7 +140,8 @@ protected:
         window.outerHeight = 40;
         window.minTextHeight = 50;
         window.text = &AddLabel(box, "Text");
-        window.title = &AddLabel(box, "Title");
+        window.titleObj = &box.CreateChild("TitlePlate");
+        window.title = &AddLabel(*window.titleObj, "Title");
         window.textShowOffset = std::make_shared<Window::AnchorOffset>(0, -0.1f, 1, -0.1f, 0, 0, 1, 0);
         window.textHideOffset = std::make_shared<Window::AnchorOffset>(0, 0, 1, 0, 0, -0.1f, 1, -0.1f);
 

@@ -382,11 +382,13 @@ TEST_F(DialogueWindowTest, EmptyTextsAreLoggedAndAPageWithoutCharacterShowsItsTe
                                                       "[Table Error] Variant text cannot be empty"}));
     EXPECT_EQ(window.curObject(), nullptr);
     EXPECT_TRUE(figures.built.empty());
+    EXPECT_FALSE(window.titleObj->activeSelf());  // no empty plate
     ASSERT_TRUE(RunUntil([&] { return window.isAnimationEnd(); }));
     Page(window, "", "Nobody speaks", "Narrator");
     EXPECT_EQ(window.charAction(), Window::CharacterAction::Update);
     ASSERT_TRUE(RunUntil([&] { return window.isAnimationEnd(); }));
     EXPECT_EQ(window.text->text(), "Nobody speaks");
+    EXPECT_TRUE(window.titleObj->activeSelf());
     window.OnPointerClick({});
     EXPECT_EQ(nexts, 1);
 }

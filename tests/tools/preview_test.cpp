@@ -120,6 +120,33 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
     EXPECT_EQ(second.output, first.output);
 }
 
+TEST_F(PreviewProgram, WithAssetsTheDialoguesShowTheirCharactersOverTheBackground) {
+    // The sample's harbor novel as the preview's novel, beside the shared assets.
+    const fs::path assets = dir.path() / "assets";
+    fs::create_directories(assets);
+    fs::copy("content/sample/assets/common", assets / "common", fs::copy_options::recursive);
+    fs::copy("content/sample/assets/harbor-light", assets / "preview", fs::copy_options::recursive);
+    const fs::path shots = dir.path() / "shots";
+    const std::string novel = "content/sample/novels/harbor-light/";
+    const RunResult run = Run(novel + "chapter-2.csv --prices " + novel + "chapter-2.prices.json --aliases " + novel +
+                              "chapter-2.aliases.txt --assets " + assets.string() +
+                              " --headless --autoplay --text-speed instant --screenshots " + shots.string());
+    ASSERT_EQ(run.status, 0) << Stderr();
+    std::string keeper;
+    for (const Json& line : run.lines) {
+        if (line["event"] == "page" && line["id"] == 4) {
+            keeper = line["screenshot"].get<std::string>();
+        }
+    }
+    ASSERT_FALSE(keeper.empty()) << run.output;
+    // Page 4: the keeper, dressed in the picked oilskin, stands in the right half.
+    const uint32_t coat = PixelAt(keeper, 540, 650);
+    EXPECT_GT((coat >> 16) & 0xFF, 0xC0u) << std::hex << coat;
+    EXPECT_GT((coat >> 8) & 0xFF, 0x90u) << std::hex << coat;
+    EXPECT_LT(coat & 0xFF, 0x80u) << std::hex << coat;
+    EXPECT_TRUE(TmpIsEmpty());
+}
+
 TEST_F(PreviewProgram, ABrokenTableEndsWithTheLoadersMessage) {
     const fs::path table = dir.path() / "broken.csv";
     std::ofstream(table) << "1,,T,,,,,,,,,,,,,One,\n1,,T,,,,,,,,,,,,,Again,\n";

@@ -22,6 +22,7 @@
 #include "engine/world.h"
 #include "gameserver/content.h"
 #include "gameserver/game_server.h"
+#include "loading/resource_loader.h"
 #include "platform/device/device_info.h"
 #include "platform/files/file_watcher.h"
 #include "platform/http/curl_http_client.h"
@@ -38,6 +39,7 @@
 #include "story/table_error.h"
 #include "tools/common/tool_files.h"
 #include "tools/preview/chapter_source.h"
+#include "tools/preview/preview_assets.h"
 #include "tools/preview/problem_overlay.h"
 #include "ui/player_waits.h"
 #include "ui/skin.h"
@@ -112,6 +114,8 @@ private:
     void OpenChapter();
     void StartChapter(const Server::NovelInfo& novel, const Server::ChapterInfo& info,
                       const std::string& csv);
+    // Hands the table to the controller (or starts watching it) and shows the first page.
+    void OpenTable(const Server::NovelInfo& novel, const Server::ChapterInfo& info, const std::string& csv);
     bool Frame(float dt);
     void ChapterEnded();
     void Reload();
@@ -135,6 +139,10 @@ private:
     std::unique_ptr<Platform::SdlHost> host_;
     std::unique_ptr<Engine::SceneManager> scenes_;
     std::unique_ptr<Platform::CurlHttpClient> http_;
+    // The chapter's assets when --assets is given; the chapter starts once they are in.
+    std::unique_ptr<PreviewAssets> assets_;
+    std::shared_ptr<Server::IProgressHandle> download_;
+    std::function<void()> afterDownload_;
     std::unique_ptr<Server::ServerRequests> requests_;
     std::unique_ptr<Platform::SqliteKeyValueStore> store_;
     std::unique_ptr<User::Settings> settings_;
@@ -247,21 +255,30 @@ void Session::StartChapter(const Server::NovelInfo& novel, const Server::Chapter
         }
         gameplay_->reader->onPageChange.Add([this](const Reader::Page& page) { pageOnScreen_ = page.id; });
         info_ = info;
-        if (options_.watch) {
-            overlay_ = std::make_unique<ProblemOverlay>(*gameplay_->overlay, *skin_);
-            Reload();
+        if (assets_ && gameplay_->resources != nullptr) {
+            download_ = gameplay_->resources->DownloadResources(info.path.value_or(std::string()), NOVEL_KEY, "common");
+            afterDownload_ = [this, novel, info, csv] { OpenTable(novel, info, csv); };
             return;
         }
-        try {
-            handler.SetNovel(csv, novel, info);
-        } catch (const Reader::TableError& e) {
-            Fail("FatalClient", options_.inputs.table + ":" +
-                                    std::to_string(gameplay_->reader->narrative().loadLine()) +
-                                    ": " + e.what());
-            return;
-        }
-        handler.ShowNovel([] {}, Clock::System().Now());
+        OpenTable(novel, info, csv);
     });
+}
+
+void Session::OpenTable(const Server::NovelInfo& novel, const Server::ChapterInfo& info, const std::string& csv) {
+    if (options_.watch) {
+        overlay_ = std::make_unique<ProblemOverlay>(*gameplay_->overlay, *skin_);
+        Reload();
+        return;
+    }
+    Reader::ReaderHandler& handler = *gameplay_->handler;
+    try {
+        handler.SetNovel(csv, novel, info);
+    } catch (const Reader::TableError& e) {
+        Fail("FatalClient", options_.inputs.table + ":" + std::to_string(gameplay_->reader->narrative().loadLine()) +
+                                ": " + e.what());
+        return;
+    }
+    handler.ShowNovel([] {}, Clock::System().Now());
 }
 
 void Session::ShowProblems(const char* title, const std::vector<std::string>& problems) {
@@ -375,6 +392,12 @@ bool Session::Frame(float dt) {
         }
     }
     loop_->Tick(dt);
+    if (download_ && download_->isDone()) {
+        download_.reset();
+        std::function<void()> open = std::move(afterDownload_);
+        afterDownload_ = nullptr;
+        open();
+    }
     if (problemsShot_) {
         problemsShot_ = false;
         Screenshot("problems");
@@ -448,7 +471,16 @@ int Session::Run() {
         "folio-preview");
 
     http_ = std::make_unique<Platform::CurlHttpClient>();
-    loop_->AddHook(Engine::FramePhase::Http, [this](float) { http_->Poll(); });
+    if (options_.inputs.assets) {
+        assets_ = std::make_unique<PreviewAssets>(*http_, host_->textureLoader(), host_->audio(),
+                                                  data_->path() / "asset-cache");
+    }
+    loop_->AddHook(Engine::FramePhase::Http, [this](float) {
+        http_->Poll();
+        if (assets_) {
+            assets_->Poll();
+        }
+    });
     requests_ = std::make_unique<Server::ServerRequests>(
         *http_, Server::ServerRequests::DefaultSettings(server_->serverUri()));
     requests_->onError.Add([this](Server::ErrorType type, const Server::ErrorData& data) {
@@ -476,6 +508,10 @@ int Session::Run() {
         gameplayOptions.skin = skin_.get();
         gameplayOptions.keyboard = &host_->screenKeyboard();
         gameplayOptions.waits = &waits_;
+        if (assets_) {
+            gameplayOptions.catalog = &assets_->catalog();
+            gameplayOptions.serverUri = server_->serverUri();
+        }
         gameplayOptions.readerOverlay = false;
         App::BuildGameplay(scene, gameplayOptions);
     });
@@ -527,6 +563,7 @@ int Session::Run() {
     host_.reset();
     pointers_.reset();
     world_.reset();
+    assets_.reset();
     user_.reset();
     requests_.reset();
     http_.reset();
