@@ -23,6 +23,7 @@ void MessageElement::Init(const std::string& msg, const std::optional<std::strin
         rightObj->SetActive(!left);
     }
     if (animator != nullptr) {
+        animator->SetEnabled(true);
         animator->SetTrigger(ADDED);
     }
     const bool named = labelText.has_value() && !labelText->empty();
@@ -76,7 +77,14 @@ void MessageElement::Init(const std::string& msg, const std::optional<std::strin
 }
 
 void MessageElement::OnAnimationEnd(const Engine::AnimatorStateInfo& stateInfo) {
-    if (stateInfo.IsName(ADDED) && onAnimEnd) {
+    if (!stateInfo.IsName(ADDED)) {
+        return;
+    }
+    // A bubble at rest has nothing to animate: a long chat does not pay for its old bubbles.
+    if (animator != nullptr) {
+        animator->SetEnabled(false);
+    }
+    if (onAnimEnd) {
         onAnimEnd();
     }
 }

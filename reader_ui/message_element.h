@@ -2,7 +2,8 @@
 // One bubble of the messenger: the message text under an optional speaker name, on a
 // background that hugs the text and sits against its speaker's side of the list (left for the
 // left-hand speaker, right for the right-hand one), leaving room on the other side. Its animator
-// plays "Added" when it gets a message and reports that state's end.
+// plays "Added" when it gets a message and reports that state's end; it rests (switched off)
+// until the next message.
 #include <functional>
 #include <optional>
 #include <string>

@@ -59,7 +59,9 @@ std::shared_ptr<const Engine::AnimatorController> BubbleController() {
 }
 
 void DressBubble(Engine::SceneObject& object, const UI::Skin& skin) {
-    static const std::shared_ptr<const Engine::AnimatorController> controller = BubbleController();
+    // Its own controller: a clip's modifiers hold the object they animate, so bubbles that
+    // appear at the same time cannot share them.
+    const std::shared_ptr<const Engine::AnimatorController> controller = BubbleController();
     Engine::RectTransform& rt = object.rectTransform();
     rt.SetAnchors({0, 1}, {1, 1});
     rt.SetPivot({0, 1});

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,10 @@ void BM_MessengerScrollFrame(benchmark::State& state) {
         ++frames;
     }
     const uint64_t allocated = bench::Allocations() - before;
+    // FOLIO_BENCH_SHOT=path keeps a picture of the last frame, to see what was measured.
+    if (const char* shot = std::getenv("FOLIO_BENCH_SHOT")) {
+        chat.sdl->SaveScreenshot(std::string(shot) + "-" + std::to_string(state.range(0)) + ".png");
+    }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocated) / static_cast<double>(std::max<int64_t>(frames, 1)));
     state.counters["bubbles"] = static_cast<double>(chat.view->Bubbles().size());

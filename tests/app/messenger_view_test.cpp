@@ -11,6 +11,7 @@
 
 #include "app/gameplay_scene/dialogue_windows.h"
 #include "app/gameplay_scene/messenger_builder.h"
+#include "engine/animator.h"
 #include "engine/button.h"
 #include "engine/canvas.h"
 #include "engine/canvas_group.h"
@@ -246,6 +247,21 @@ TEST_F(MessengerTest, TwentyFiveMessagesKeepTwentyBubblesReusingTheOldest) {
     // The list follows the order: each bubble below the one before it.
     for (size_t i = 1; i < bubbles.size(); ++i) {
         EXPECT_LT(bubbles[i]->rectTransform().anchoredPosition().y, bubbles[i - 1]->rectTransform().anchoredPosition().y);
+    }
+}
+
+TEST_F(MessengerTest, BubblesAddedTogetherAllAppearAndThenRest) {
+    Start(Table({Message(1, "DL", "Ann", "One")}));
+    ASSERT_TRUE(RunUntil([this] { return view->isWaiting(); }));
+    view->AddNextMessage("Two", "Ann", true);
+    view->AddNextMessage("Three", "", false);
+    Run(1);
+    const auto bubbles = view->Bubbles();
+    ASSERT_EQ(bubbles.size(), 3u);
+    for (const MessageElement* bubble : bubbles) {
+        EXPECT_FLOAT_EQ(bubble->sceneObject().GetComponent<Engine::CanvasGroup>()->alpha(), 1.0f)
+            << bubble->text->text();
+        EXPECT_FALSE(bubble->animator->enabled()) << bubble->text->text();
     }
 }
 
