@@ -226,11 +226,26 @@ void EndOfChapterWindow::UpdateButton() {
     }
     // Usable once the show has ended (the fade makes the controls usable only then).
     const bool shown = isInteractable() && !infoSwitching_ && (showToggle == nullptr || !windowAO->isPlaying());
+    if (usable && shown && shownWith != nullptr && shownWith->isPlaying()) {
+        // A still screen for whoever reads the wait: try again when the companion has settled.
+        WithdrawWait();
+        if (!stillRoutine_.isRunning()) {
+            stillRoutine_ = StartRoutine(UpdateWhenStill());
+        }
+        return;
+    }
     if (usable && shown) {
         PostWait();
     } else {
         WithdrawWait();
     }
+}
+
+Engine::Routine EndOfChapterWindow::UpdateWhenStill() {
+    while (shownWith != nullptr && shownWith->isPlaying()) {
+        co_await Engine::NextFrame();
+    }
+    UpdateButton();
 }
 
 void EndOfChapterWindow::PostWait() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/event.h"
+#include "engine/routine.h"
 #include "server/novel_request.h"
 #include "ui/window_base.h"
 
@@ -52,6 +53,8 @@ public:
     User::UserStorage* user = nullptr;
     folio::UI::IResourcesPanel* resourcesPanel = nullptr;
     folio::UI::PlayerWaits* waits = nullptr;
+    // Shown beside the window (the reader menu); the wait comes up once it stands still too.
+    const Animation::AnimatedObject* shownWith = nullptr;
 
     std::function<void()> onContinue;
     bool giftReceived() const { return giftReceived_; }
@@ -82,6 +85,7 @@ private:
     // The button greys out while a needed key is missing; the wait follows the button.
     void UpdateButton();
     void PostWait();
+    Engine::Routine UpdateWhenStill();
     void WithdrawWait();
     // Gives back what Show took: the counters' state, a preview still set, the keys listener.
     void Release();
@@ -97,6 +101,7 @@ private:
     User::UserStorage* keysUser_ = nullptr;
     EventHandle keysHandle_ = 0;
     EventHandle clickHandle_ = 0;
+    Engine::RoutineHandle stillRoutine_;
 };
 
 }  // namespace folio::Reader::UI

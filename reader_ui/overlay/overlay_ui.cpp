@@ -191,6 +191,7 @@ void OverlayUI::OnChapterComplete(const Server::NovelInfo& completedInfo,
     if (endWindow != nullptr) {
         endWindow->user = handler != nullptr ? handler->user() : nullptr;
         endWindow->resourcesPanel = resources;
+        endWindow->shownWith = menu != nullptr ? menu->rootAO : nullptr;
         endWindow->Show(completedInfo.name, completedInfo.chapter,
                         handler != nullptr ? handler->chapterCompleteReward() : 0, nextNovel, [handler] {
                             if (handler != nullptr) {

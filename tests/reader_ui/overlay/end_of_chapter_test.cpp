@@ -57,6 +57,7 @@ TEST_F(EndOfChapterTest, TheGiftFliesInThenTheNextChapterOpensWithItsKey) {
     EXPECT_TRUE(panel.gems.frozen) << "but the counter still shows the old count";
 
     ASSERT_TRUE(Until([this] { return EndWait() != nullptr; }));
+    EXPECT_FALSE(menu->rootAO->isPlaying()) << "the wait comes up on a still screen, the menu shown";
     const UI::PlayerWait& wait = *EndWait();
     EXPECT_EQ(wait.kind, UI::PlayerWait::SCREEN);
     EXPECT_EQ(wait.screen, "chapter_end");
