@@ -121,6 +121,24 @@ TEST_F(HistoryTest, AtMostFiveHundredPagesOpenedAtTheNewest) {
     EXPECT_EQ(Block(499), (std::vector<std::string>{"More"}));
 }
 
+TEST_F(HistoryTest, AnAnswerChosenAfterAnOpeningShowsAtTheNext) {
+    Open(Table({
+        Row({{ID, "1"}, {TYPE, "DL"}, {TITLE, "Sailor"}, {TEXT, "Which way?"}}),
+        Row({{TYPE, "V"}, {TEXT, "Left"}}),
+        Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "On."}}),
+    }));
+    window().Open();
+    EXPECT_EQ(Block(0), (std::vector<std::string>{"Sailor", "Which way?"}));
+    window().Close();
+    Tick(0.5f);
+    answers->Choose(0);
+    ASSERT_TRUE(TickUntil([this] { return Page() == 2 && parts->readerUI->waiting().has_value(); }));
+    window().Open();
+    EXPECT_EQ(window().blockCount(), 2u);
+    EXPECT_EQ(Block(0), (std::vector<std::string>{"Sailor", "Which way?", "\u00bb Left"}));
+    EXPECT_EQ(Block(1), (std::vector<std::string>{"On."}));
+}
+
 TEST_F(HistoryTest, AnEmptyHistorySaysSo) {
     window().Open();
     EXPECT_EQ(window().blockCount(), 0u);
