@@ -241,7 +241,9 @@ Engine::Routine ReaderUI::PreparePageRoutine(std::function<void()> onLoaded) {
             co_await releaseUnusedAssets();
         }
         co_await Engine::NextFrame();
-    } catch (const TableError&) {
+    } catch (const std::exception&) {
+        // A table error, or an asset the page names that the chapter lacks: either way the page
+        // will never show.
         failure = std::current_exception();
     }
     if (failure) {

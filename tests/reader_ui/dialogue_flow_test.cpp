@@ -191,5 +191,18 @@ TEST_F(DialogueFlowTest, AMissingPartStopsThePageAndLeavesNothingBuilt) {
     EXPECT_TRUE(catalog.live.empty());
 }
 
+TEST_F(DialogueFlowTest, AFigureTheChapterLacksEndsThePageAsAReadError) {
+    LogCapture log;
+    std::vector<std::string> readErrors;
+    ui->onReadError.Add([&readErrors](const std::string& message) { readErrors.push_back(message); });
+    Start(Table({Row({{ID, "1"}, {TYPE, "DL"}, {IMAGE, "nobody"}, {TITLE, "Nobody"}, {TEXT, "Who?"}}),
+                 Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "End"}})}));
+    ASSERT_TRUE(RunUntil([&] { return !readErrors.empty(); }, 5));
+    EXPECT_EQ(readErrors, std::vector<std::string>{
+                              "Resource not found: `nobody`. Possibly missing alias, or alias parameters."});
+    EXPECT_EQ(waits.Top(), nullptr);
+    EXPECT_TRUE(catalog.live.empty());
+}
+
 }  // namespace
 }  // namespace folio::testing
