@@ -45,6 +45,8 @@ inline constexpr std::string_view CLOSE = "close";
 inline constexpr std::string_view BACK = "back";
 inline constexpr std::string_view PLATE = "plate";
 inline constexpr std::string_view CARD = "card";
+inline constexpr std::string_view SETTINGS = "settings";
+inline constexpr std::string_view SHARE = "share";
 }  // namespace SkinSprites
 
 // The cells of the skin's icon sheet.

@@ -138,6 +138,7 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
       assetCatalog({http, textureLoader, *host.audio(), prefabs, config.directories.cache}),
       pictures(http, textureLoader, *host.audio(), config.directories.data, config.directories.cache),
       skin(UI::Skin::Load(config.resources.skin, textureLoader)),
+      testerStorage(config.directories.data),
       loop_(loop) {
     UseSkinSymbols(skin, host.text());
     httpHook_ = loop_.AddHook(Engine::FramePhase::Http, [this](float) {

@@ -34,6 +34,7 @@
 #include "services/notification.h"
 #include "services/services_auth_manager.h"
 #include "services/trackers.h"
+#include "tester/tester_storage.h"
 #include "ui/ad_card.h"
 #include "ui/player_waits.h"
 #include "ui/skin.h"
@@ -156,6 +157,8 @@ public:
     UI::Skin skin;
     // What the screens wait for from the player (autoplay and tests read it).
     UI::PlayerWaits waits;
+    // The testers' records of the pages they visited.
+    Tests::TesterStorage testerStorage;
 
     // The error reporter's user id (0 before the sign-in).
     std::function<void(int32_t)> reportUserId;

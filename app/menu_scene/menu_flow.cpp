@@ -37,6 +37,7 @@ void RegisterGameplayScene(MenuScene& menu) {
         options.serverUri = services.config.serverUri;
         options.mixer = &services.mixer;
         options.audio = services.host.audio();
+        options.testerStorage = &services.testerStorage;
         options.clipboard = &services.host.clipboard();
         GameplayScene& parts = BuildGameplay(scene, options);
         Engine::SceneObject& flow = scene.CreateObject("ChapterFlow");

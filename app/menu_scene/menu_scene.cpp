@@ -50,6 +50,7 @@ MenuScene& BuildMenu(Engine::Scene& scene, const MenuSceneOptions& options) {
     BuildMenuOverlays(menu);
     BuildMenuFlow(menu);
     BuildMenuScreens(menu);
+    BuildMenuSettings(menu);
     return menu;
 }
 

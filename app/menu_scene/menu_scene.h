@@ -109,5 +109,6 @@ void BuildMenuLayers(Engine::SceneObject& root, MenuScene& menu);
 void BuildMenuOverlays(MenuScene& menu);
 void BuildMenuFlow(MenuScene& menu);
 void BuildMenuScreens(MenuScene& menu);
+void BuildMenuSettings(MenuScene& menu);
 
 }  // namespace folio::App

@@ -354,6 +354,66 @@ Surface RoundIcon(bool cross) {
     return s;
 }
 
+// A round ink button like the close button, holding a white gear (the settings).
+Surface GearIcon() {
+    Surface s(72, 72);
+    cairo_t* cr = s.cr();
+    art::SoftShape(s, [](cairo_t* c) { art::Ellipse(c, 36, 36, 30, 30); }, SHADOW, 6, 0, 2);
+    cairo_new_path(cr);
+    art::Ellipse(cr, 36, 35, 30, 30);
+    art::SetLinear(cr, 0, 5, 0, 65, {{0, INK.Lighter(0.15)}, {1, INK}});
+    cairo_fill_preserve(cr);
+    art::SetColor(cr, WHITE.WithAlpha(0.85));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    // Eight teeth round a ring, with a hole in the middle.
+    constexpr int TEETH = 8;
+    cairo_new_path(cr);
+    for (int i = 0; i < TEETH; ++i) {
+        const double a = 2 * PI * i / TEETH;
+        cairo_save(cr);
+        cairo_translate(cr, 36, 35);
+        cairo_rotate(cr, a);
+        cairo_rectangle(cr, -4.5, -19, 9, 8);
+        cairo_restore(cr);
+    }
+    art::Ellipse(cr, 36, 35, 13.5, 13.5);
+    art::SetColor(cr, WHITE);
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    art::Ellipse(cr, 36, 35, 5.5, 5.5);
+    art::SetColor(cr, INK);
+    cairo_fill(cr);
+    return s;
+}
+
+// The share button's round icon: three joined dots.
+Surface ShareIcon() {
+    Surface s(72, 72);
+    cairo_t* cr = s.cr();
+    art::SoftShape(s, [](cairo_t* c) { art::Ellipse(c, 36, 36, 30, 30); }, SHADOW, 6, 0, 2);
+    cairo_new_path(cr);
+    art::Ellipse(cr, 36, 35, 30, 30);
+    art::SetLinear(cr, 0, 5, 0, 65, {{0, INK.Lighter(0.15)}, {1, INK}});
+    cairo_fill_preserve(cr);
+    art::SetColor(cr, WHITE.WithAlpha(0.85));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 45, 23);
+    cairo_line_to(cr, 26, 35);
+    cairo_line_to(cr, 45, 47);
+    art::SetColor(cr, WHITE);
+    cairo_set_line_width(cr, 3.5);
+    cairo_stroke(cr);
+    for (const auto& [x, y] : {std::pair{45.0, 23.0}, {26.0, 35.0}, {45.0, 47.0}}) {
+        cairo_new_path(cr);
+        art::Ellipse(cr, x, y, 6, 6);
+        cairo_fill(cr);
+    }
+    return s;
+}
+
 // The title plate: an ink ribbon with a thin gold inner line.
 Surface Plate() {
     Surface s(320, 108);
@@ -399,6 +459,8 @@ std::vector<SkinPicture> DrawSkinPictures() {
     add("back", RoundIcon(false), {0, 0, 0, 0});
     add("plate", Plate(), {56, 46, 56, 44});
     add("card", Panel(192, 192, 22, 36, WHITE, Color::Hex(0xE3E7EE)), {66, 72, 66, 62});
+    add("settings", GearIcon(), {0, 0, 0, 0});
+    add("share", ShareIcon(), {0, 0, 0, 0});
     return out;
 }
 
