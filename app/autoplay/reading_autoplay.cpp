@@ -1,11 +1,9 @@
 #include "app/autoplay/reading_autoplay.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "app/autoplay/tap.h"
 #include "engine/input_field.h"
-#include "story/narrative.h"
 
 namespace folio::App {
 
@@ -45,7 +43,6 @@ void ReadingAutoplay::Update(float dt) {
             output_->Page(options_.novel, options_.chapter, wait->page, wait->type, wait->view,
                           wait->text, shot);
             fieldStep_ = 0;
-            selectorPresses_ = 0;
         }
         if (wait->serial == handledSerial_) {
             Act(*wait);
@@ -62,32 +59,12 @@ void ReadingAutoplay::Fail(const std::string& message) {
     output_->Error("autoplay", message, options_.screenshot ? options_.screenshot("stuck") : std::nullopt);
 }
 
-void ReadingAutoplay::ActSelector(const UI::PlayerWait& wait) {
-    if (selectorPresses_ < 0 || wait.controls.size() < 2) {
-        return;
-    }
-    const auto found = std::find_if(wait.options.begin(), wait.options.end(),
-                                    [](const UI::WaitOption& option) { return option.affordable; });
-    if (found == wait.options.end()) {
-        Fail(NOTHING_AFFORDABLE + std::to_string(wait.page));
-        return;
-    }
-    // One press a frame: the options start with the picture on screen.
-    const auto target = static_cast<int>(found - wait.options.begin());
-    if (selectorPresses_ < target) {
-        Tap(*pointers_, *wait.controls[1]);
-        ++selectorPresses_;
-        return;
-    }
-    output_->Choose(wait.page, found->tab.empty() ? std::nullopt : std::optional<std::string>(found->tab),
-                    found->index, found->price, found->paid);
-    Tap(*pointers_, *wait.controls[0]);
-    selectorPresses_ = -1;
-}
-
 void ReadingAutoplay::Act(const UI::PlayerWait& wait) {
-    if (wait.kind == UI::PlayerWait::CHOOSE && wait.type == Reader::Narrative::PAGE_SELECTOR) {
-        ActSelector(wait);
+    if (SelectorAutoplay::Handles(wait)) {
+        const auto press = [this](const Engine::RectTransform& control) { Tap(*pointers_, control); };
+        if (!selector_.Step(wait, press, *output_)) {
+            Fail(NOTHING_AFFORDABLE + std::to_string(wait.page));
+        }
         return;
     }
     if (AnswerAutoplay::Handles(wait)) {

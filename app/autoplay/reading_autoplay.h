@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/autoplay/answer_autoplay.h"
+#include "app/autoplay/selector_autoplay.h"
 #include "app/autoplay/autoplay_output.h"
 #include "ui/player_waits.h"
 
@@ -56,8 +57,6 @@ public:
 
 private:
     void Act(const UI::PlayerWait& wait);
-    // A selector's tab: browses (right button) to its first affordable picture and takes it.
-    void ActSelector(const UI::PlayerWait& wait);
     // Ends the run with an "error" line.
     void Fail(const std::string& message);
 
@@ -71,8 +70,7 @@ private:
     // A field answer given, not yet seen accepted.
     std::optional<std::pair<int32_t, std::string>> typing_;
     int fieldStep_ = 0;
-    // Right-button presses made for the selector's wait; -1 once its pick was pressed.
-    int selectorPresses_ = 0;
+    SelectorAutoplay selector_;
     int32_t lastPage_ = 0;
     float sinceLine_ = 0;
     int64_t linesSeen_ = 0;

@@ -4,15 +4,19 @@
 #include "reader_ui/selector_window.h"
 
 #include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/autoplay/autoplay_output.h"
+#include "app/autoplay/reading_autoplay.h"
 #include "app/gameplay_scene/selector_builder.h"
 #include "engine/animator.h"
 #include "engine/button.h"
 #include "engine/label.h"
+#include "engine/pointer_input.h"
 #include "engine/toggle.h"
 #include "reader_ui/main_view.h"
 #include "reader_ui/reader_ui.h"
@@ -126,7 +130,7 @@ protected:
             }
             done(result);
         });
-        reader.Init(csv, Json::object(), {{"wool", 4}, {"gold", 3}}, 0);
+        reader.Init(csv, Json::object(), {{"wool", 4}, {"gold", 3}, {"huge", 50}}, 0);
         ui->Show();
     }
     // Frames until the window takes the player's input again.
@@ -368,6 +372,81 @@ TEST_F(SelectorTest, APaidPickWaitsForItsGemToLand) {
     Confirm(Result::Yes);
     ASSERT_TRUE(RunUntil([this] { return PageId() == 2; }));
     EXPECT_EQ(reader.GetParam<std::string>("lamp", ""), "gold");
+}
+
+// Autoplay through the pointer input on the real buttons: each tab's first affordable picture,
+// browsed to with the right button, then "Yes"; nothing affordable ends the run.
+class SelectorAutoplayTest : public SelectorTest {
+protected:
+    SelectorAutoplayTest() {
+        ui->waits = &waits;
+        pointers.SetCanvas(root.GetComponent<Engine::Canvas>());
+        window->findGems = [this] { return &gems; };
+    }
+    // The registry goes before the scene whose coordinator posted in it.
+    ~SelectorAutoplayTest() override { ui->waits = nullptr; }
+    // Frames with autoplay acting after each, until `done` or it gives up.
+    template <class Done>
+    bool Play(Done done) {
+        return RunUntil([&] {
+            autoplay.Update(FRAME);
+            return done() || autoplay.stuck();
+        });
+    }
+    std::vector<Json> Lines(std::string_view event) const {
+        std::vector<Json> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) {
+            Json parsed = Json::parse(line);
+            if (parsed["event"] == event) {
+                lines.push_back(std::move(parsed));
+            }
+        }
+        return lines;
+    }
+
+    folio::UI::PlayerWaits waits;
+    Engine::PointerInput pointers{world, loop};
+    std::ostringstream out;
+    App::AutoplayOutput output{out};
+    App::ReadingAutoplay autoplay{waits, pointers, output, {}};
+};
+
+TEST_F(SelectorAutoplayTest, EachTabsFirstAffordablePictureThenYes) {
+    gems.amount = 10;
+    Start(Table({Row({{ID, "1"}, {TYPE, "S"}}),
+                 Row({{TYPE, "VHAIR"}, {THEN, "hair = tied"}, {PRICE, "wool"}, {IMAGE, "hair_tied"}, {TITLE, "Tied"}}),
+                 Row({{TYPE, "VHAIR"}, {THEN, "hair = loose"}, {IMAGE, "hair_loose"}, {TITLE, "Loose"}}),
+                 Row({{TYPE, "VCOAT"}, {THEN, "coat = big"}, {PRICE, "huge"}, {TITLE, "Big"}}),
+                 Row({{TYPE, "VCOAT"}, {THEN, "coat = wool"}, {PRICE, "wool"}, {IMAGE, "coat_wool"}, {TITLE, "Wool"}}),
+                 Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "Dressed"}})}));
+    ASSERT_TRUE(Play([this] { return PageId() == 2; })) << out.str();
+    EXPECT_FALSE(autoplay.stuck()) << out.str();
+    // The first affordable picture of each tab (paid ones count when the gems cover them).
+    EXPECT_EQ(Lines("choose"),
+              (std::vector<Json>{Json::parse(R"({"event":"choose","page":1,"tab":"VHAIR","index":0,"price":4,"paid":true})"),
+                                 Json::parse(R"({"event":"choose","page":1,"tab":"VCOAT","index":3,"price":4,"paid":true})")}));
+    EXPECT_EQ(reader.GetParam<std::string>("hair", ""), "tied");
+    EXPECT_EQ(reader.GetParam<std::string>("coat", ""), "wool");
+    // One page line per wait: each tab, then the question.
+    const auto pages = Lines("page");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[2]["text"], "Are you satisfied with your appearance?");
+}
+
+TEST_F(SelectorAutoplayTest, NothingAffordableEndsTheRunWithAnError) {
+    gems.amount = 1;
+    Start(Table({Row({{ID, "1"}, {TYPE, "S"}}),
+                 Row({{TYPE, "V"}, {PRICE, "wool"}, {IMAGE, "lamp_red"}, {TITLE, "Red"}}),
+                 Row({{TYPE, "V"}, {PRICE, "gold"}, {IMAGE, "lamp_gold"}, {TITLE, "Gold"}}),
+                 Row({{ID, "2"}, {TYPE, "T"}, {TEXT, "Lit"}})}));
+    ASSERT_TRUE(Play([] { return false; }));
+    EXPECT_TRUE(autoplay.stuck());
+    const auto errors = Lines("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["message"], "nothing affordable on page 1");
+    EXPECT_TRUE(Lines("choose").empty());
+    EXPECT_EQ(PageId(), 1);
 }
 
 TEST_F(SelectorTest, RefusedTablesStopThePageAndLeaveNothing) {
