@@ -1,5 +1,7 @@
 #include "reader_ui/dialogue_variant.h"
 
+#include <algorithm>
+
 #include "core/format.h"
 #include "engine/button.h"
 #include "engine/label.h"
@@ -41,8 +43,9 @@ void DialogueVariant::Show(const std::string& value, int32_t price, bool isBough
     // height; the label then picks its size again.
     text->SetAutoSize(false, minFontSize, maxFontSize);
     text->SetFontSize(minFontSize);
+    // A longer answer never gets a smaller button than a one-line one.
     const float height =
-        text->lineCount() > 1 ? text->preferredHeight() + textPadding : oneLineHeight;
+        text->lineCount() > 1 ? std::max(oneLineHeight, text->preferredHeight() + textPadding) : oneLineHeight;
     text->SetFontSize(maxFontSize);
     text->SetAutoSize(true, minFontSize, maxFontSize);
     rectTransform().SetSizeWithCurrentAnchors(1, height);

@@ -214,9 +214,22 @@ TEST_F(DialogueWindowTest, AnswersShowTheirPricesAndTakeNoTap) {
             EXPECT_FLOAT_EQ(button.rectTransform().sizeDelta().y, 60);
         } else {
             EXPECT_GT(button.text->preferredHeight(), 20 * FakeTextLayout::LINE_HEIGHT);  // measured at 20
-            EXPECT_FLOAT_EQ(button.rectTransform().sizeDelta().y, button.text->preferredHeight() + 8);
+            EXPECT_FLOAT_EQ(button.rectTransform().sizeDelta().y,
+                            std::max(60.0f, button.text->preferredHeight() + 8));
         }
     }
+    // Two lines that would make a lower button than one line keep the one-line height.
+    Reader::UI::DialogueVariant& spare = *window.variants[3];
+    std::string twoLines;
+    for (int i = 0; i < 14; ++i) {
+        twoLines += "yyyy ";
+    }
+    spare.Show(twoLines, 0, false, 9, 3, nullptr);
+    ASSERT_GT(spare.text->preferredHeight(), 20 * FakeTextLayout::LINE_HEIGHT);
+    EXPECT_LT(spare.text->preferredHeight() + 8, 60);
+    EXPECT_FLOAT_EQ(spare.rectTransform().sizeDelta().y, 60);
+    spare.Show(longer.text->data(), 0, false, 5, 3, nullptr);
+
     // Answers are taken only once the text is typed out and the pause is over.
     window.variants[0]->Click();
     EXPECT_TRUE(accepted.empty());
