@@ -27,7 +27,7 @@
 #include "reader_ui/message_element.h"
 #include "reader_ui/messenger_variants.h"
 #include "reader_ui/reader_ui.h"
-#include "tests/platform/storage/memory_key_value_store.h"
+#include "tests/app/reader_scene_test.h"
 #include "tests/reader_ui/recording_parts.h"
 #include "tests/story/table_builder.h"
 #include "tests/support/fake_text_layout.h"
@@ -41,17 +41,10 @@ namespace {
 using Reader::UseVariantResult;
 using Reader::UI::MessageElement;
 
-class MessengerTest : public ::testing::Test {
+class MessengerTest : public ReaderSceneTest<> {
 protected:
-    static constexpr float FRAME = 1.0f / 60.0f;
-
     MessengerTest() {
-        world.SetTextLayout(&layout);
-        root.AddComponent<Engine::CanvasScaler>();
-        root.AddComponent<Engine::Canvas>().SetScreen({1080, 1920});
-        Engine::SceneObject& uiObject = root.CreateChild("ReaderUI");
-        ui = &uiObject.AddComponent<Reader::UI::ReaderUI>();
-        ui->reader = &reader;
+        prices = {{"gem", 2}};
         ui->backUI = &back;
         Engine::SceneObject& mainObject = root.CreateChild("MainView");
         mainView = &mainObject.AddComponent<Reader::UI::MainView>();
@@ -59,65 +52,18 @@ protected:
             return App::BuildDialogueVariant(column, skin, index);
         });
         ui->behaviours = {mainView, view};
-        settings.SetTextSpeed(0);
-    }
-    ~MessengerTest() override {
-        root.Destroy();
-        world.FlushDestroyed();
     }
 
-    void Start(const std::string& csv) {
-        ui->Init(std::nullopt, saved, [this](int32_t key, Reader::UI::ReaderUI::OnUseVariantResult done) {
-            requests.push_back(key);
-            UseVariantResult result = UseVariantResult::Success;
-            if (!answers.empty()) {
-                result = answers.front();
-                answers.pop_front();
-            }
-            done(result);
-        });
-        reader.Init(csv, Json::object(), {{"gem", 2}}, 0);
-        ui->Show();
-    }
-    template <class Done>
-    bool RunUntil(Done done, float limitSeconds = 30) {
-        for (float t = 0; t < limitSeconds; t += FRAME) {
-            if (done()) {
-                return true;
-            }
-            loop.Tick(FRAME);
-        }
-        return done();
-    }
-    void Run(float seconds) {
-        for (float t = 0; t < seconds; t += FRAME) {
-            loop.Tick(FRAME);
-        }
-    }
     // Waits for the bubble to appear and taps.
     void Read() {
         ASSERT_TRUE(RunUntil([this] { return view->isWaiting(); }));
         view->OnPointerClick({});
     }
-    int32_t PageId() const { return reader.currentPage() != nullptr ? reader.currentPage()->id : -1; }
     Reader::UI::MessengerVariants& panel() const { return *view->variantsView; }
     Engine::RectTransform& chat() const { return *view->tapArea; }
 
     CallLog log;
-    FakeTextLayout layout;
-    MemoryKeyValueStore store;
-    User::Settings settings{store, nullptr, nullptr};
-    folio::UI::Skin skin;
-    Reader::Reader reader;
     RecordingBackUI back{log};
-    Reader::UI::SavedVariants saved;
-    std::vector<int32_t> requests;
-    std::deque<UseVariantResult> answers;
-    Engine::FrameLoop loop;
-    Engine::World world{loop};
-    Engine::Scene& scene = world.CreateScene("Gameplay");
-    Engine::SceneObject& root = scene.CreateObject("Canvas");
-    Reader::UI::ReaderUI* ui = nullptr;
     Reader::UI::MainView* mainView = nullptr;
     Reader::UI::MessengerView* view = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "reader_ui/main_view.h"
 #include "reader_ui/reader_ui.h"
 #include "reader_ui/selector_variant.h"
+#include "tests/app/reader_scene_test.h"
 #include "tests/reader_ui/figure_scene.h"
 #include "app/gameplay_scene/reader_windows.h"
 #include "engine/canvas.h"
@@ -73,21 +74,14 @@ public:
     Event<int32_t> changed;
 };
 
-class SelectorTest : public ::testing::Test, public FigureScene {
+class SelectorTest : public ReaderSceneTest<FigureScene> {
 protected:
-    static constexpr float FRAME = 1.0f / 60.0f;
-
     SelectorTest() {
         for (const char* key : {"hair_tied", "hair_loose", "coat_oilskin", "coat_wool", "lamp_red", "lamp_gold"}) {
             catalog.Add(std::string("harbor/options/") + key, std::string(R"({"name": ")") + key + R"("})");
         }
         Ready();
-        world.SetTextLayout(&layout);
-        root.AddComponent<Engine::CanvasScaler>();
-        root.AddComponent<Engine::Canvas>().SetScreen({1080, 1920});
-        Engine::SceneObject& uiObject = root.CreateChild("ReaderUI");
-        ui = &uiObject.AddComponent<Reader::UI::ReaderUI>();
-        ui->reader = &reader;
+        prices = {{"wool", 4}, {"gold", 3}, {"huge", 50}};
         Engine::SceneObject& viewObject = root.CreateChild("MainView");
         viewObject.rectTransform().SetAnchors({0, 0}, {1, 1});
         text = &App::BuildTextWindow(viewObject, skin);
@@ -96,43 +90,8 @@ protected:
         view->textWindow = text;
         view->selectorWindow = window;
         ui->behaviours = {view};
-        settings.SetTextSpeed(0);
-    }
-    // The scene goes before the reader it listens to.
-    ~SelectorTest() override {
-        root.Destroy();
-        world.FlushDestroyed();
     }
 
-    template <class Done>
-    bool RunUntil(Done done, float limitSeconds = 30) {
-        for (float t = 0; t < limitSeconds; t += FRAME) {
-            if (done()) {
-                return true;
-            }
-            loop.Tick(FRAME);
-        }
-        return done();
-    }
-    void Run(float seconds) {
-        for (float t = 0; t < seconds; t += FRAME) {
-            loop.Tick(FRAME);
-        }
-    }
-
-    void Start(const std::string& csv) {
-        ui->Init(std::nullopt, saved, [this](int32_t key, Reader::UI::ReaderUI::OnUseVariantResult done) {
-            requests.push_back(key);
-            UseVariantResult result = UseVariantResult::Success;
-            if (!answers.empty()) {
-                result = answers.front();
-                answers.pop_front();
-            }
-            done(result);
-        });
-        reader.Init(csv, Json::object(), {{"wool", 4}, {"gold", 3}, {"huge", 50}}, 0);
-        ui->Show();
-    }
     // Frames until the window takes the player's input again.
     void Settle() {
         ASSERT_TRUE(RunUntil([this] { return window->isBrowsable() && !AnyVariantSliding(); }));
@@ -160,17 +119,7 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return window->confirmWindow->isActive(); }));
         result == Result::Yes ? window->confirmWindow->OnYes() : window->confirmWindow->OnNo();
     }
-    int32_t PageId() const { return reader.currentPage() != nullptr ? reader.currentPage()->id : -1; }
-
-    FakeTextLayout layout;
-    MemoryKeyValueStore store;
-    User::Settings settings{store, nullptr, nullptr};
-    folio::UI::Skin skin;
-    Reader::UI::SavedVariants saved;
-    std::vector<int32_t> requests;
-    std::deque<UseVariantResult> answers;
     Gems gems;
-    Reader::UI::ReaderUI* ui = nullptr;
     Reader::UI::MainView* view = nullptr;
     Reader::UI::TextWindow* text = nullptr;
     SelectorWindow* window = nullptr;
