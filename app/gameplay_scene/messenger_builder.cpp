@@ -141,7 +141,7 @@ Reader::UI::MessengerView& BuildMessengerView(Engine::SceneObject& parent, const
     layout.SetSpacing(ANSWER_SPACING);
     layout.padding = {0, 0, 0, Theme::SPACING};
     panel.variantsGroup = &layout;
-    for (int i = 0; i < static_cast<int>(ANSWER_BUTTONS); ++i) {
+    for (int i = 0; i < ANSWER_BUTTONS; ++i) {
         panel.variants.push_back(&buildAnswer(column, i));
     }
     view.variantsView = &panel;
