@@ -18,7 +18,10 @@ void ScreenAutoplay::Update() {
         return;
     }
     const UI::PlayerWait* wait = waits_->Top();
-    if (wait == nullptr || wait->kind != UI::PlayerWait::SCREEN || (options_.ready && !options_.ready())) {
+    if (options_.ready && !options_.ready()) {
+        return;
+    }
+    if (LeaveOtherNovel(wait) || wait == nullptr || wait->kind != UI::PlayerWait::SCREEN) {
         return;
     }
     // Taken a frame after it was posted, once the screen has caught up with it.
@@ -44,6 +47,34 @@ void ScreenAutoplay::Update() {
     }
 }
 
+bool ScreenAutoplay::LeaveOtherNovel(const UI::PlayerWait* top) {
+    leaving_ = false;
+    if (!options_.novel || !options_.reading || !options_.leaveChapter || top == nullptr ||
+        top->kind == UI::PlayerWait::SCREEN) {
+        return false;
+    }
+    const auto reading = options_.reading();
+    if (!reading || reading->first == *options_.novel) {
+        return false;
+    }
+    leaving_ = true;
+    if (left_ != reading) {
+        left_ = reading;
+        framesSincePress_ = RETRY_FRAMES;
+        const std::optional<std::string> shot =
+            options_.screenshot ? options_.screenshot(std::string("screen-") + FEATURED) : std::nullopt;
+        output_->Screen(FEATURED, reading->first, reading->second, shot);
+    }
+    // One press now and then: the menu area opens the reader menu, its home button leaves.
+    if (++framesSincePress_ >= RETRY_FRAMES / 2) {
+        framesSincePress_ = 0;
+        if (const Engine::RectTransform* control = options_.leaveChapter()) {
+            Tap(*pointers_, *control);
+        }
+    }
+    return true;
+}
+
 const Engine::RectTransform* ScreenAutoplay::NovelCover(const UI::PlayerWait& wait) const {
     if (options_.novel) {
         return options_.novelCover ? options_.novelCover(*options_.novel) : nullptr;
@@ -67,6 +98,9 @@ void ScreenAutoplay::Act(const UI::PlayerWait& wait) {
         // No next chapter to go on to.
         Finish("last chapter");
         return;
+    } else if (wait.screen == NOVEL && options_.novel && wait.novel != options_.novel && !wait.controls.empty()) {
+        // Another novel's window (the one just left): closed, back to the menu.
+        control = wait.controls.back();
     } else if (!wait.controls.empty()) {
         control = wait.controls.front();
     }

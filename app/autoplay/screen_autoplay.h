@@ -40,6 +40,10 @@ public:
         std::function<const Engine::RectTransform*(const std::string& key)> novelCover;
         // The screen can be seen (the loading shutter has gone); none: always.
         std::function<bool()> ready;
+        // The novel and chapter being read (none outside a chapter), and the reader menu's
+        // control to press next to leave the chapter (the menu area, then its home button).
+        std::function<std::optional<std::pair<std::string, int32_t>>()> reading;
+        std::function<const Engine::RectTransform*()> leaveChapter;
     };
 
     ScreenAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers, AutoplayOutput& output,
@@ -54,9 +58,13 @@ public:
     bool finished() const { return finished_; }
     // The "error" line was written (the menu has no such novel).
     bool failed() const { return failed_; }
+    // A chapter of another novel than the asked one is being left (its pages are not read).
+    bool leaving() const { return leaving_; }
 
 private:
     void Act(const UI::PlayerWait& wait);
+    // A featured chapter of another novel opened: leaves it by the reader menu.
+    bool LeaveOtherNovel(const UI::PlayerWait* top);
     void Finish(const char* reason);
     // The menu's control for the novel to read, or null.
     const Engine::RectTransform* NovelCover(const UI::PlayerWait& wait) const;
@@ -71,6 +79,8 @@ private:
     int32_t chaptersRead_ = 0;
     bool finished_ = false;
     bool failed_ = false;
+    bool leaving_ = false;
+    std::optional<std::pair<std::string, int32_t>> left_;
 };
 
 }  // namespace folio::App

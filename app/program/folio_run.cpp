@@ -9,6 +9,7 @@
 #include "app/autoplay/screen_autoplay.h"
 #include "app/autoplay/screenshot_files.h"
 #include "app/embedded_server/embedded_server.h"
+#include "app/gameplay_scene/gameplay_scene.h"
 #include "app/files/temp_folder.h"
 #include "app/menu_scene/menu_scene.h"
 #include "app/program/lifecycle.h"
@@ -27,6 +28,10 @@
 #include "menu/novel_cover.h"
 #include "menu/novel_list.h"
 #include "menu/novels_menu.h"
+#include "reader_ui/overlay/menu_ui.h"
+#include "reader_ui/overlay/overlay_ui.h"
+#include "story/controller/reader_handler.h"
+#include "engine/button.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/storage/storage_error.h"
 #include "services/app_debug_logger.h"
@@ -97,6 +102,11 @@ struct FolioRun::State {
     std::string ServerUri(const fs::path& dataDir);
     void StartAutoplay();
     void FollowChapter();
+    // The parts of the reader scene while one is loaded.
+    GameplayScene* Gameplay() const {
+        Engine::Scene* scene = scenes ? scenes->GetScene(GAMEPLAY_SCENE) : nullptr;
+        return scene != nullptr ? FindGameplay(*scene) : nullptr;
+    }
 };
 
 Platform::AppDirectories FolioRun::State::Directories() {
@@ -157,6 +167,24 @@ void FolioRun::State::StartAutoplay() {
     screenOptions.novelCover = [novels = menu->novelsMenu](const std::string& key) -> const Engine::RectTransform* {
         const Menu::UI::NovelCover* cover = novels->CoverOf(key);
         return cover != nullptr ? &cover->sceneObject().rectTransform() : nullptr;
+    };
+    screenOptions.reading = [this]() -> std::optional<std::pair<std::string, int32_t>> {
+        GameplayScene* gameplay = Gameplay();
+        if (gameplay == nullptr || !gameplay->handler->isLoaded()) {
+            return std::nullopt;
+        }
+        const Server::NovelInfo& novel = gameplay->handler->novelInfo();
+        return std::make_pair(novel.key.value_or(""), novel.chapter);
+    };
+    screenOptions.leaveChapter = [this]() -> const Engine::RectTransform* {
+        GameplayScene* gameplay = Gameplay();
+        if (gameplay == nullptr || gameplay->readerMenu == nullptr || gameplay->overlayUI == nullptr) {
+            return nullptr;
+        }
+        if (gameplay->readerMenu->isShown()) {
+            return gameplay->readerMenu->homeBtn != nullptr ? &gameplay->readerMenu->homeBtn->rectTransform() : nullptr;
+        }
+        return gameplay->overlayUI->menuArea;
     };
     screens = std::make_unique<ScreenAutoplay>(services->waits, *pointers, output, screenOptions);
     chapterRead = menu->onChapterRead.Add([this] { screens->ChapterRead(); });
@@ -300,8 +328,13 @@ bool FolioRun::Frame(float dt) {
     }
     if (s.reading && !s.status) {
         s.FollowChapter();
-        s.reading->Update(dt);
         s.screens->Update();
+        if (s.screens->leaving()) {
+            // The pages of a chapter being left are not read.
+            s.reading->NoteProgress();
+        } else {
+            s.reading->Update(dt);
+        }
         if (s.reading->stuck() || s.screens->failed()) {
             s.End(EXIT_AUTOPLAY_FAILED);
         } else if (s.screens->finished()) {

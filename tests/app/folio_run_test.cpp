@@ -175,6 +175,29 @@ TEST_F(FolioRunTest, ClosingMidChapterOnTheEmbeddedServerAndStartingAgainResumes
     }
 }
 
+TEST_F(FolioRunTest, AutoplayLeavesAFeaturedChapterOfAnotherNovelByTheReaderMenu) {
+    StartServer();
+    autoplay = true;
+    novel = "night-train";
+    Restart();
+    ASSERT_TRUE(Until([this] { return !running; })) << out.str() << err.str();
+    EXPECT_EQ(Stop(), 0) << out.str();
+    std::vector<std::string> screens;
+    std::set<std::string> pagesOf;
+    for (const Json& line : Lines()) {
+        if (line["event"] == "screen") {
+            screens.push_back(line["name"].get<std::string>() + " " + line.value("novel", ""));
+        } else if (line["event"] == "page") {
+            pagesOf.insert(line["novel"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(screens, (NameList{"featured harbor-light", "novel harbor-light", "menu ", "novel night-train",
+                                 "chapter_end night-train"}))
+        << out.str();
+    EXPECT_EQ(pagesOf, (std::set<std::string>{"night-train"})) << out.str();
+    EXPECT_EQ(Lines().back(), Json::parse(R"({"event":"end","chapters":1,"reason":"done"})"));
+}
+
 TEST_F(FolioRunTest, AnUnknownNovelIsAnAutoplayError) {
     StartServer();
     Restart();
