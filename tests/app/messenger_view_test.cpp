@@ -171,6 +171,25 @@ TEST_F(MessengerTest, AnAnswerPageOpensThePanelRaisesTheListAndGoesOnOnceClosed)
     EXPECT_EQ(reader.GetParam<std::string>("answer", ""), "yes");
 }
 
+TEST_F(MessengerTest, APaidAnswerClosesThePanelOnceItsGemHasLanded) {
+    HeldFlight gems;
+    panel().findResourcesPanel = [&gems] { return &gems; };
+    Start(Table({Message(1, "DR", "", "Pay?"), Row({{TYPE, "V"}, {THEN, "paid = yes"}, {PRICE, "gem"}, {TEXT, "A gem"}}),
+                 Message(2, "DL", "", "Thanks")}));
+    ASSERT_TRUE(RunUntil([this] { return panel().isUsable(); }));
+    answers = {UseVariantResult::Success | UseVariantResult::Paid};
+    panel().variants[0]->Click();
+    ASSERT_TRUE(gems.land);
+    EXPECT_EQ(gems.target, &panel().variants[0]->rectTransform());
+    EXPECT_FLOAT_EQ(gems.flyTime, 0.25f);
+    Run(1);
+    EXPECT_TRUE(panel().variants[0]->sceneObject().activeSelf());  // open until the gem lands
+    EXPECT_EQ(PageId(), 1);
+    gems.land();
+    ASSERT_TRUE(RunUntil([this] { return PageId() == 2; }));
+    EXPECT_EQ(reader.GetParam<std::string>("paid", ""), "yes");
+}
+
 TEST_F(MessengerTest, TwentyFiveMessagesKeepTwentyBubblesReusingTheOldest) {
     std::string csv;
     for (int i = 1; i <= 25; ++i) {

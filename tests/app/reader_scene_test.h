@@ -5,6 +5,7 @@
 // use requests answered as the chapter controller would: success, unless the test queued other
 // answers.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,36 @@
 #include "story/reader.h"
 #include "tests/platform/storage/memory_key_value_store.h"
 #include "tests/support/fake_text_layout.h"
+#include "ui/resource_counters.h"
 #include "ui/skin.h"
 #include "user/settings.h"
 
 namespace folio::testing {
+
+// A gems counter whose flight lands when the test says so.
+class HeldFlight final : public folio::UI::IResourceCounter, public folio::UI::IResourcesPanel {
+public:
+    bool preview() const override { return false; }
+    void SetPreview(bool) override {}
+    void CreateFlyParticle(const Engine::RectTransform& to, bool resToTarget, float time,
+                           std::function<void()> onFlyEnd) override {
+        toTarget = resToTarget;
+        flyTime = time;
+        target = &to;
+        land = std::move(onFlyEnd);
+    }
+    void SetStateAll(bool) override {}
+    void GemsOnly() override {}
+    void KeysOnly() override {}
+    void PopStateAll() override {}
+    IResourceCounter& gemsIcon() override { return *this; }
+    IResourceCounter& keysIcon() override { return *this; }
+
+    const Engine::RectTransform* target = nullptr;
+    bool toTarget = false;
+    float flyTime = 0;
+    std::function<void()> land;
+};
 
 // The plain parts Base may be: a loop, a world with one scene, its root and a reader (which
 // outlives the scene that listens to it).

@@ -34,7 +34,6 @@
 #include "tests/support/log_capture.h"
 #include "ui/dialogue_window.h"
 #include "ui/paid_button.h"
-#include "ui/resource_counters.h"
 #include "ui/skin.h"
 
 namespace folio::testing {
@@ -279,29 +278,6 @@ TEST_F(SelectorTest, LampsHaveNoTabsAndOnePickAsksAtOnce) {
     EXPECT_EQ(reader.GetParam<std::string>("lamp", ""), "red");
 }
 
-// A gems counter whose flight lands when the test says so.
-class HeldFlight final : public folio::UI::IResourceCounter, public folio::UI::IResourcesPanel {
-public:
-    bool preview() const override { return false; }
-    void SetPreview(bool) override {}
-    void CreateFlyParticle(const Engine::RectTransform& to, bool resToTarget, float time,
-                           std::function<void()> onFlyEnd) override {
-        EXPECT_TRUE(resToTarget);
-        EXPECT_FLOAT_EQ(time, 0.25f);
-        target = &to;
-        land = std::move(onFlyEnd);
-    }
-    void SetStateAll(bool) override {}
-    void GemsOnly() override {}
-    void KeysOnly() override {}
-    void PopStateAll() override {}
-    IResourceCounter& gemsIcon() override { return *this; }
-    IResourceCounter& keysIcon() override { return *this; }
-
-    const Engine::RectTransform* target = nullptr;
-    std::function<void()> land;
-};
-
 TEST_F(SelectorTest, APaidPickWaitsForItsGemToLand) {
     HeldFlight panel;
     window->findResourcesPanel = [&panel] { return &panel; };
@@ -313,6 +289,8 @@ TEST_F(SelectorTest, APaidPickWaitsForItsGemToLand) {
     window->selectBtn->OnPointerClick({});
     ASSERT_TRUE(panel.land);
     EXPECT_EQ(panel.target, &window->selectBtn->rectTransform());
+    EXPECT_TRUE(panel.toTarget);
+    EXPECT_FLOAT_EQ(panel.flyTime, 0.25f);
     EXPECT_EQ(Button(), "Select");
     EXPECT_FALSE(window->isInteractable());
     Run(1);
