@@ -93,7 +93,8 @@ void Lightning::Strike() {
     pointCount_ = 0;
     branchCount_ = 0;
     const float length = size.y * settings_.reach;
-    const Vec2 top{random_.Range(size.x * 0.2f, size.x * 0.8f), size.y};
+    // From the middle of the top edge: the part of a wide effect that every screen shows.
+    const Vec2 top{random_.Range(size.x * 0.3f, size.x * 0.7f), size.y};
     AddPolyline(top, -90 * DEG + random_.Range(-10, 10) * DEG, length, settings_.segments, 1);
     const Branch trunk = branches_[0];
     for (int32_t i = 0; i < settings_.branches && trunk.count > 2; ++i) {

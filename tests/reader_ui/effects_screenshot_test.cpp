@@ -147,7 +147,7 @@ TEST_F(EffectsOnScreen, ALightningStrikeFrameIsBrighterThanTheStormBetweenStrike
     ASSERT_NE(strikes, nullptr);
     ASSERT_EQ(strikes->strikes(), 0);
     Platform::Pixels flash;
-    for (int i = 0; i < 120 && strikes->flash() < 0.8f; ++i) {
+    for (int i = 0; i < 600 && strikes->flash() < 0.8f; ++i) {
         flash = Frame();
     }
     ASSERT_GE(strikes->flash(), 0.8f);

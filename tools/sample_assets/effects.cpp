@@ -55,7 +55,7 @@ Json StormEffect(const std::string& name) {
         Layer("drops", Rain(900, 700, {1800, 2300}, {-102, -98}, {1.8, 2.8}, "#d0def0a0", 13)));
     root["children"].push_back(Layer("strikes", {{"type", "lightning"},
                                                  {"interval", {2.5, 5.0}},
-                                                 {"first_delay", 0.6},
+                                                 {"first_delay", 2.4},
                                                  {"duration", 0.7},
                                                  {"flash_color", "#dce6ff80"},
                                                  {"bolt_color", "#ffffff"},
