@@ -149,7 +149,7 @@ TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
     EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary data and cache folders stay behind";
 }
 
-TEST_F(FolioProgram, ChapterTwosCharactersStandOnTheirWindowsSide) {
+TEST_F(FolioProgram, ChapterTwosCharactersStandOnTheirSidesAndItsWardrobeAndChatPlay) {
     const fs::path shots = dir.path() / "shots";
     const RunResult run =
         Folio("--headless --autoplay --novel harbor-light --chapters 2 --screenshots " + shots.string());
@@ -170,6 +170,24 @@ TEST_F(FolioProgram, ChapterTwosCharactersStandOnTheirWindowsSide) {
     EXPECT_GT(left2, 4 * right2 + 20000) << pages[2] << ": " << left2 << " / " << right2;
     const auto [left4, right4] = HalvesLike(pages[4], 720 * 3 / 4, COAT_Y, TOP, BOTTOM);
     EXPECT_GT(right4, 4 * left4 + 20000) << pages[4] << ": " << left4 << " / " << right4;
+
+    // The wardrobe takes the hair, then the coat; the storm's chat is in the messenger.
+    std::vector<std::string> tabs;
+    std::set<int32_t> chat;
+    bool chapterTwo = false;
+    for (const Json& line : run.lines) {
+        if (line["event"] == "page") {
+            chapterTwo = line["chapter"] == 2;
+            if (chapterTwo && line["view"] == "messenger") {
+                chat.insert(line["id"].get<int32_t>());
+            }
+        }
+        if (chapterTwo && line["event"] == "choose" && line["page"] == 3) {
+            tabs.push_back(line["tab"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(tabs, (std::vector<std::string>{"VHAIR", "VCOAT"})) << run.err;
+    EXPECT_EQ(chat, (std::set<int32_t>{6, 7, 8, 9})) << run.err;
 }
 
 TEST_F(FolioProgram, WhatItCannotUseIsStatusTwoBeforeAnyWindow) {
