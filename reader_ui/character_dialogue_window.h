@@ -110,6 +110,8 @@ public:
     bool isWaiting() const override;
     std::string_view shownText() const override { return shownText_; }
     void Continue() override;
+    // Waiting starts when the pause after the typing has passed.
+    float sinceTyped() const override { return PAUSE_AFTER_TYPING; }
 
     CharacterAction charAction() const { return charAction_; }
     const std::optional<std::string>& character() const { return character_; }

@@ -171,10 +171,6 @@ GameplayScene& BuildGameplay(Engine::Scene& scene, const GameplayOptions& option
     parts.autoAdvance->windows = {parts.textWindow};
     parts.overlayUI->sceneObject().SetActive(options.readerOverlay);
     AddDialogueWindows(parts, mainViewObject, skin, options.resources);
-    // The selector's pictures are figures too: the same loader builds them.
-    parts.selectorWindow = &BuildSelectorWindow(mainViewObject, *parts.overlay, skin,
-                                                parts.resources != nullptr ? parts.characterLoader : nullptr);
-    parts.mainView->selectorWindow = parts.selectorWindow;
     if (options.testerStorage != nullptr) {
         // The controller shows it for testers only.
         parts.testMenu = &Tests::UI::BuildNovelTestMenu(*parts.overlay, skin);

@@ -31,6 +31,7 @@ void RegisterGameplayScene(MenuScene& menu) {
         options.waits = &services.waits;
         // The gems and keys panel of the start scene: the reader's windows fly their gems from it.
         options.resources = menu.resourcesPanel;
+        options.input = menu.pointers;
         // The chapter's pictures, figures, effects and music come through the scene's one
         // resource loader, which the novel loader finds and the controller releases.
         options.catalog = &services.assetCatalog;

@@ -46,6 +46,7 @@ MenuScene& BuildMenu(Engine::Scene& scene, const MenuSceneOptions& options) {
     auto& menu = root.AddComponent<MenuScene>();
     menu.services = options.services;
     menu.scenes = options.scenes;
+    menu.pointers = options.pointers;
     BuildMenuLayers(root, menu);
     BuildMenuOverlays(menu);
     BuildMenuFlow(menu);

@@ -18,6 +18,7 @@ class WaitForResponse;
 }
 namespace folio::Engine {
 class Canvas;
+class PointerInput;
 class Scene;
 class SceneManager;
 class SceneObject;
@@ -55,6 +56,8 @@ inline constexpr int MENU_DRAW_LAYER = 1;
 struct MenuSceneOptions {
     AppServices* services = nullptr;
     Engine::SceneManager* scenes = nullptr;
+    // The touches, which the reader's overlay watches (its idle hint, its menu area).
+    const Engine::PointerInput* pointers = nullptr;
 };
 
 class MenuScene : public Engine::Component {
@@ -64,6 +67,7 @@ public:
 
     AppServices* services = nullptr;
     Engine::SceneManager* scenes = nullptr;
+    const Engine::PointerInput* pointers = nullptr;
 
     Engine::Canvas* canvas = nullptr;
     // Layers, back to front.

@@ -293,7 +293,7 @@ std::optional<int> FolioRun::Start() {
     }
     s.scenes = std::make_unique<Engine::SceneManager>(*s.world, *s.loop);
     Engine::Scene& menuScene = s.world->CreateScene(MENU_SCENE);
-    s.menu = &BuildMenu(menuScene, MenuSceneOptions{s.services.get(), s.scenes.get()});
+    s.menu = &BuildMenu(menuScene, MenuSceneOptions{s.services.get(), s.scenes.get(), s.pointers.get()});
     s.pointers->SetCanvas(s.menu->canvas);
     s.host->SyncCanvases();
     s.lifecycle = std::make_unique<Lifecycle>(s.host->application(), s.services->notification);

@@ -38,7 +38,8 @@ TEST_F(SkinTest, DescribesEverySpriteWithBordersInsideItsPicture) {
     const char* names[] = {"panel", "button", "button_pressed", "button_disabled", "button_paid",
                            "toggle_on", "toggle_off", "input_frame", "bubble_left",
                            "bubble_right", "progress_back", "progress_fill", "spinner",
-                           "shutter_background", "gem", "key", "close", "back", "plate", "card"};
+                           "shutter_background", "gem", "key", "close", "back", "plate", "card",
+                           "settings", "share"};
     EXPECT_EQ(skin["sprites"].size(), std::size(names));
     for (const char* name : names) {
         SCOPED_TRACE(name);
