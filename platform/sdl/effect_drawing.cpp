@@ -278,9 +278,9 @@ void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affi
         FillRect(SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, sky);
     }
     const SDL_Color glow = Rgba(settings.glowColor, alpha * bolt);
-    const SDL_Color glowEdge{glow.r, glow.g, glow.b, 0};
     const SDL_Color core = Rgba(settings.boltColor, alpha * bolt);
-    // The glow first (soft on both sides of the line), then the core over it.
+    // The glow first (soft on both sides of the line), then the core over it; both take their
+    // alpha from the puffs' soft spot, so the bolt is one batch on one texture.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t b = 0; b < lightning.branchCount(); ++b) {
             const auto& branch = lightning.branch(b);
@@ -299,26 +299,24 @@ void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affi
                     if (glow.a == 0) {
                         continue;
                     }
-                    AddQuad({{screen(p0 + n0), glowEdge, {0, 0}},
-                             {screen(p0), glow, {0, 0}},
-                             {screen(p1), glow, {0, 0}},
-                             {screen(p1 + n1), glowEdge, {0, 0}}});
-                    AddQuad({{screen(p0), glow, {0, 0}},
-                             {screen(p0 - n0), glowEdge, {0, 0}},
-                             {screen(p1 - n1), glowEdge, {0, 0}},
-                             {screen(p1), glow, {0, 0}}});
+                    // Across the soft spot's middle row: clear at both edges, full on the line.
+                    AddQuad({{screen(p0 + n0), glow, {0, 0.5f}},
+                             {screen(p0 - n0), glow, {1, 0.5f}},
+                             {screen(p1 - n1), glow, {1, 0.5f}},
+                             {screen(p1 + n1), glow, {0, 0.5f}}});
                 } else {
-                    // Segments overlap a little at the joints, so the bends show no gaps.
+                    // Segments overlap a little at the joints, so the bends show no gaps. The
+                    // spot's centre is fully opaque.
                     const Vec2 reach = d * (width * 0.5f);
-                    AddQuad({{screen(p0 - reach + n0), core, {0, 0}},
-                             {screen(p0 - reach - n0), core, {0, 0}},
-                             {screen(p1 + reach - n1), core, {0, 0}},
-                             {screen(p1 + reach + n1), core, {0, 0}}});
+                    AddQuad({{screen(p0 - reach + n0), core, {0.5f, 0.5f}},
+                             {screen(p0 - reach - n0), core, {0.5f, 0.5f}},
+                             {screen(p1 + reach - n1), core, {0.5f, 0.5f}},
+                             {screen(p1 + reach + n1), core, {0.5f, 0.5f}}});
                 }
             }
         }
     }
-    FlushBatch(nullptr, SDL_BLENDMODE_BLEND);
+    FlushBatch(PuffTexture(), SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace folio::Platform
