@@ -75,6 +75,14 @@ bool ScreenAutoplay::LeaveOtherNovel(const UI::PlayerWait* top) {
     return true;
 }
 
+bool ScreenAutoplay::OffersAnotherNovel(const UI::PlayerWait& wait) const {
+    if (!wait.novel || !options_.reading) {
+        return false;
+    }
+    const auto reading = options_.reading();
+    return reading && reading->first != *wait.novel;
+}
+
 const Engine::RectTransform* ScreenAutoplay::NovelCover(const UI::PlayerWait& wait) const {
     if (options_.novel) {
         return options_.novelCover ? options_.novelCover(*options_.novel) : nullptr;
@@ -94,8 +102,8 @@ void ScreenAutoplay::Act(const UI::PlayerWait& wait) {
             failed_ = true;
             return;
         }
-    } else if (wait.screen == CHAPTER_END && !wait.chapter) {
-        // No next chapter to go on to.
+    } else if (wait.screen == CHAPTER_END && (!wait.chapter || OffersAnotherNovel(wait))) {
+        // No next chapter of this novel to go on to.
         Finish("last chapter");
         return;
     } else if (wait.screen == NOVEL && options_.novel && wait.novel != options_.novel && !wait.controls.empty()) {

@@ -5,7 +5,7 @@
 // of a chapter while fewer than the asked number were read; start-action windows and the ad
 // card are closed, a featured chapter of another novel is left by the reader menu. Once the
 // asked number of chapters was read, the next screen ends the run ("end", "done"); an end of
-// chapter that names no next chapter ends it as "last chapter".
+// chapter that names no next chapter of the novel read ends it as "last chapter".
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -66,6 +66,8 @@ private:
     // A featured chapter of another novel opened: leaves it by the reader menu.
     bool LeaveOtherNovel(const UI::PlayerWait* top);
     void Finish(const char* reason);
+    // The end of a novel's last chapter that suggests another novel's chapter instead.
+    bool OffersAnotherNovel(const UI::PlayerWait& wait) const;
     // The menu's control for the novel to read, or null.
     const Engine::RectTransform* NovelCover(const UI::PlayerWait& wait) const;
 

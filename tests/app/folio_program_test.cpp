@@ -149,6 +149,19 @@ TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
     EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary data and cache folders stay behind";
 }
 
+TEST_F(FolioProgram, AskingForMoreChaptersThanTheNovelHasEndsAtItsLastChapter) {
+    // The last chapter's end window suggests another novel: the run ends there.
+    const RunResult run = Folio("--headless --autoplay --novel harbor-light --chapters 9");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), Json::parse(R"({"event":"end","chapters":3,"reason":"last chapter"})"));
+    for (const Json& line : run.lines) {
+        if (line["event"] == "page") {
+            EXPECT_EQ(line["novel"], "harbor-light") << line.dump();
+        }
+    }
+}
+
 TEST_F(FolioProgram, ChapterTwosCharactersStandOnTheirSidesAndItsWardrobeAndChatPlay) {
     const fs::path shots = dir.path() / "shots";
     const RunResult run =
