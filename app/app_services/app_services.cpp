@@ -1,5 +1,7 @@
 #include "app/app_services/app_services.h"
 
+#include <SDL.h>
+
 #include "app/skin_symbols/skin_symbols.h"
 #include "engine/frame_loop.h"
 #include "engine/main_thread_queue.h"
@@ -36,6 +38,13 @@ Platform::DeviceInfo::Sources DeviceSources(const AppConfig& config, Platform::S
     };
     sources.appVersion = std::string(Server::ApplicationVersion());
     return sources;
+}
+
+// The mixer's music group, whose volume the music switch sets; the menu music plays through it.
+Engine::AudioMixer MusicMixer() {
+    Engine::AudioMixer mixer;
+    mixer.AddGroup(std::string(AppServices::MUSIC_GROUP), std::string(User::Settings::MUSIC_PARAMETER));
+    return mixer;
 }
 
 std::unique_ptr<Platform::IDesktopNotifier> MakeNotifier(const AppConfig& config) {
@@ -110,6 +119,7 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
                                                             *desktopNotifier, Clock::System())
                                                       : nullptr),
       notification(desktopNotifications.get()),
+      mixer(MusicMixer()),
       settings(*store, &mixer, &notification),
       local(requests, Lang::LoadTextTables(config.resources.texts),
             config.language ? *config.language : device.culture().twoLetterIsoLanguageName),
@@ -148,6 +158,10 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
     // Requests sent during the frame (the channel sends from its deferred steps) start moving in
     // the same frame instead of the next; an answer already in is handed over there too.
     sendHook_ = loop_.AddHook(Engine::FramePhase::Routines, [this](float) { http.Poll(); });
+    if (desktopNotifier) {
+        // A click on one of the reader's notifications brings its window to the front.
+        activated_ = desktopNotifier->onActivated.Add([this](const std::string&) { SDL_RaiseWindow(host.window().window()); });
+    }
     if (desktopNotifications) {
         notificationsHook_ = loop_.AddHook(Engine::FramePhase::Components,
                                            [this](float) { desktopNotifications->Update(); });
@@ -155,6 +169,9 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
 }
 
 AppServices::~AppServices() {
+    if (desktopNotifier) {
+        desktopNotifier->onActivated.Remove(activated_);
+    }
     loop_.RemoveHook(httpHook_);
     loop_.RemoveHook(sendHook_);
     if (notificationsHook_ != 0) {

@@ -109,6 +109,8 @@ struct AdCatalog {
 class AppServices {
 public:
     static constexpr const char* APP_NAME = "Folio";
+    // The mixer group music plays through.
+    static constexpr const char* MUSIC_GROUP = "Music";
     // Raises Platform::StorageError when the data or cache folder cannot be used.
     AppServices(const AppConfig& config, Platform::SdlHost& host, Engine::FrameLoop& loop);
     ~AppServices();
@@ -167,6 +169,7 @@ private:
     Engine::FrameLoop& loop_;
     EventHandle httpHook_ = 0;
     EventHandle sendHook_ = 0;
+    EventHandle activated_ = 0;
     EventHandle notificationsHook_ = 0;
 };
 

@@ -38,6 +38,7 @@ void BuildNovelsMenu(MenuScene& menu) {
     options.novelLoader = menu.novelLoader;
     options.analytics = &services.analytics;
     options.mixer = &services.mixer;
+    options.musicGroup = AppServices::MUSIC_GROUP;
     options.resourcesPanel = menu.resourcesPanel;
     options.waits = &services.waits;
     menu.novelsMenu = &Menu::UI::BuildNovelsMenu(*menu.screens, options);

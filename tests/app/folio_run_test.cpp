@@ -35,6 +35,12 @@ TEST_F(FolioRunTest, StartUpAsksInOrderForANewAccountThenForTheSameDeviceAgain) 
     EXPECT_EQ(Top()->page, 1);
     EXPECT_EQ(run->menu().novelLoader->info().key, "harbor-light");
     EXPECT_FALSE(run->menu().shutter->isClosed());
+    // The music switch sets the mixer's music group.
+    run->services().settings.SetMusic(false);
+    EXPECT_EQ(run->services().mixer.GetFloat(User::Settings::MUSIC_PARAMETER), User::Settings::MUSIC_OFF_DECIBELS);
+    run->services().settings.SetMusic(true);
+    EXPECT_GT(run->services().mixer.GetFloat(User::Settings::MUSIC_PARAMETER).value_or(-100),
+              User::Settings::MUSIC_OFF_DECIBELS);
     // The reader scene draws the chapter's assets and the skin's icons in its texts.
     const Engine::Scene* gameplay = run->menu().scenes->GetScene(App::GAMEPLAY_SCENE);
     ASSERT_NE(gameplay, nullptr);
