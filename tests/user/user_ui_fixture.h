@@ -21,7 +21,8 @@ namespace folio::testing {
 
 class UserUiTest : public UserTest {
 protected:
-    UserUiTest() {
+    UserUiTest() : UserUiTest(ServerSetup{}) {}
+    explicit UserUiTest(ServerSetup setup) : UserTest(std::move(setup)) {
         world.SetTextLayout(&text);
         canvasObject.AddComponent<Engine::CanvasScaler>();
         canvas = &canvasObject.AddComponent<Engine::Canvas>();
