@@ -67,15 +67,12 @@ void AdsEndedWindow::Show() {
     // Over the window that sent it here.
     sceneObject().SetAsLastSibling();
     BaseShow();
-}
-
-void AdsEndedWindow::OnShow() {
     PostScreenWait(waits, this, SCREEN_NAME, btn != nullptr ? &btn->rectTransform() : nullptr);
 }
 
-void AdsEndedWindow::Hide(bool forceHide) {
+void AdsEndedWindow::OnHide() {
     WithdrawScreenWait(waits, this);
-    WindowBase::Hide(forceHide);
+    WindowBase::OnHide();
 }
 
 void AdsGemsWindow::Init() {
@@ -99,16 +96,12 @@ void AdsGemsWindow::Show() {
     nextGemsFormat_ = Lang::Local::Tr("Ads next gems: {0}");
     Refresh();
     BaseShow();
-}
-
-void AdsGemsWindow::OnShow() {
-    InteractableWindowBase::OnShow();
     PostScreenWait(waits, this, SCREEN_NAME, closeBtn != nullptr ? &closeBtn->rectTransform() : nullptr);
 }
 
-void AdsGemsWindow::Hide(bool forceHide) {
+void AdsGemsWindow::OnHide() {
     WithdrawScreenWait(waits, this);
-    InteractableWindowBase::Hide(forceHide);
+    InteractableWindowBase::OnHide();
 }
 
 void AdsGemsWindow::Refresh() {

@@ -53,8 +53,7 @@ public:
 
     void Init();
     void Show();
-    void OnShow() override;
-    void Hide(bool forceHide) override;
+    void OnHide() override;
 };
 
 class AdsGemsWindow final : public folio::UI::InteractableWindowBase {
@@ -77,8 +76,7 @@ public:
 
     void Init();
     void Show();
-    void OnShow() override;
-    void Hide(bool forceHide) override;
+    void OnHide() override;
     // Every frame while shown: the button and the attempts text.
     void Refresh();
     void UpdateButton();

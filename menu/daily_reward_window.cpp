@@ -119,6 +119,9 @@ void DailyRewardWindow::Show() {
     }
 
     BaseShow();
+    // Up from the start and until the window has gone, so that nothing behind it looks
+    // like the front-most wait while it shows or hides.
+    PostScreenWait(waits, this, SCREEN_NAME, &sceneObject().rectTransform());
     if (resources != nullptr) {
         resources->gemsIcon().SetPreview(true);
         resources->keysIcon().SetPreview(true);
@@ -133,8 +136,9 @@ void DailyRewardWindow::Show() {
     });
 }
 
-void DailyRewardWindow::OnShow() {
-    PostScreenWait(waits, this, SCREEN_NAME, &sceneObject().rectTransform());
+void DailyRewardWindow::OnHide() {
+    WithdrawScreenWait(waits, this);
+    WindowBase::OnHide();
 }
 
 void DailyRewardWindow::OnTap() {
@@ -176,7 +180,6 @@ void DailyRewardWindow::TryHide() {
 }
 
 void DailyRewardWindow::Hide(bool forceHide) {
-    WithdrawScreenWait(waits, this);
     if (isActive() && resources != nullptr) {
         resources->gemsIcon().SetPreview(false);
         resources->keysIcon().SetPreview(false);

@@ -67,7 +67,7 @@ public:
     void Init();
     void Show();
     void Hide(bool forceHide) override;
-    void OnShow() override;
+    void OnHide() override;
     void OnTap();
 
     bool hideRequested() const { return hideRequested_; }

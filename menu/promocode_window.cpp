@@ -224,15 +224,15 @@ void PromocodeWindow::Show() {
         resources->SetStateAll(true);
     }
     BaseShow();
-}
-
-void PromocodeWindow::OnShow() {
-    InteractableWindowBase::OnShow();
     PostScreenWait(waits, this, SCREEN_NAME, closeBtn != nullptr ? &closeBtn->rectTransform() : nullptr);
 }
 
-void PromocodeWindow::Hide(bool forceHide) {
+void PromocodeWindow::OnHide() {
     WithdrawScreenWait(waits, this);
+    InteractableWindowBase::OnHide();
+}
+
+void PromocodeWindow::Hide(bool forceHide) {
     if (isActive() && resources != nullptr) {
         resources->PopStateAll();
     }

@@ -107,7 +107,7 @@ public:
 
     void Init();
     void Show();
-    void OnShow() override;
+    void OnHide() override;
     void Hide(bool forceHide) override;
 };
 

@@ -31,6 +31,7 @@ void PromotionWindow::Show() {
         resourcesPanel->SetStateAll(false);
     }
     BaseShow();
+    PostScreenWait(waits, this, SCREEN_NAME, closeBtn != nullptr ? &closeBtn->rectTransform() : nullptr);
 }
 
 void PromotionWindow::Close() {
@@ -39,12 +40,12 @@ void PromotionWindow::Close() {
     }
 }
 
-void PromotionWindow::OnShow() {
-    PostScreenWait(waits, this, SCREEN_NAME, closeBtn != nullptr ? &closeBtn->rectTransform() : nullptr);
+void PromotionWindow::OnHide() {
+    WithdrawScreenWait(waits, this);
+    WindowBase::OnHide();
 }
 
 void PromotionWindow::Hide(bool forceHide) {
-    WithdrawScreenWait(waits, this);
     if (isActive() && resourcesPanel != nullptr) {
         resourcesPanel->PopStateAll();
     }

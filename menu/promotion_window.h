@@ -26,7 +26,7 @@ public:
     void Init();
     void Show();
     void Close();
-    void OnShow() override;
+    void OnHide() override;
     void Hide(bool forceHide) override;
 };
 

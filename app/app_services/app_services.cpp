@@ -19,6 +19,13 @@ namespace {
 const Common::TrackerKeys DESKTOP_TRACKER_KEYS{"", "org.folio.reader", ""};
 // The desktop's advertisements are house ads; these name its application and its two units.
 const Common::Ads::Settings HOUSE_AD_SETTINGS{"folio-desktop", "houserewarded001", "houseinterstit01"};
+// The house network's caps and timings: one chapter-start advertisement in ten minutes, failed
+// rewarded loads tried again after 5 s doubling to a minute, rewards after 5 s of the card.
+Common::HouseAdNetwork::Settings HouseAdNetworkSettings() {
+    Common::HouseAdNetwork::Settings settings;
+    settings.caps[std::string(Common::Ads::INTERSTITIAL_PLACEMENT)] = {1, std::chrono::minutes(10)};
+    return settings;
+}
 
 Platform::DeviceInfo::Sources DeviceSources(const AppConfig& config, Platform::SdlHost& host) {
     Platform::DeviceInfo::Sources sources;
@@ -73,6 +80,7 @@ std::unique_ptr<Platform::IAccountProvider> MakeAccountProvider(const AppConfig&
             return true;
         });
 }
+
 
 }  // namespace
 
@@ -137,7 +145,7 @@ AppServices::AppServices(const AppConfig& appConfig, Platform::SdlHost& sdlHost,
                Common::HouseAdNetwork::Catalog{
                    [this] { return adCatalog.novels ? adCatalog.novels() : std::vector<Server::NovelInfo>{}; },
                    [this] { return adCatalog.opening ? adCatalog.opening() : std::nullopt; }},
-               Common::HouseAdNetwork::Settings{}),
+               HouseAdNetworkSettings()),
       ads(requests, user, houseAds, HOUSE_AD_SETTINGS),
       adsNotifications(notification, ads),
       promocodes(requests),

@@ -114,5 +114,7 @@ void BuildMenuOverlays(MenuScene& menu);
 void BuildMenuFlow(MenuScene& menu);
 void BuildMenuScreens(MenuScene& menu);
 void BuildMenuSettings(MenuScene& menu);
+// The reward windows and advertising controls (menu_rewards.cpp), once the menu and panel exist.
+void BuildMenuRewards(MenuScene& menu);
 
 }  // namespace folio::App

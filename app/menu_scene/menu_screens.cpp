@@ -61,6 +61,7 @@ void BuildNovelsMenu(MenuScene& menu) {
 void BuildMenuScreens(MenuScene& menu) {
     BuildResourcesPanel(menu);
     BuildNovelsMenu(menu);
+    BuildMenuRewards(menu);
 }
 
 }  // namespace folio::App

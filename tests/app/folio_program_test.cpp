@@ -3,6 +3,7 @@
 // prefix of its own.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +251,50 @@ TEST_F(FolioProgram, TheInstalledProgramRunsFromItsPrefix) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back()["event"], "end");
+}
+
+// The reward windows in the real flow: a new account goes straight to the featured novel; the
+// next run that day offers the daily reward (and the promotion while the sample's one runs)
+// before any novel; the run after that offers no daily reward.
+TEST_F(FolioProgram, TheSecondRunOfADayOffersTheDailyRewardBeforeTheNovel) {
+    const std::string data = "--data-dir " + (dir.path() / "data").string();
+    const auto screens = [](const RunResult& run) {
+        std::vector<std::string> names;
+        for (const Json& line : run.lines) {
+            if (line["event"] == "screen") {
+                names.push_back(line["name"]);
+            }
+            if (line["event"] == "page") {
+                names.push_back("page");
+            }
+        }
+        return names;
+    };
+    const auto before = [](const std::vector<std::string>& names, const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        const auto novel = std::find_if(names.begin(), names.end(),
+                                        [](const std::string& n) { return n == "novel" || n == "page"; });
+        return at != names.end() && at < novel;
+    };
+    const RunResult first = Folio("--headless --autoplay " + data);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_FALSE(before(screens(first), "daily_reward")) << "a new account reads at once";
+
+    const RunResult second = Folio("--headless --autoplay --screenshots " + (dir.path() / "shots").string() + " " + data);
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::vector<std::string> names = screens(second);
+    ASSERT_TRUE(before(names, "daily_reward")) << second.lines.front().dump();
+    EXPECT_EQ(names.front(), "daily_reward");
+    // The promotion, when one runs, also comes before the novel.
+    if (std::find(names.begin(), names.end(), "promotion") != names.end()) {
+        EXPECT_TRUE(before(names, "promotion"));
+    }
+    EXPECT_EQ(second.lines.back()["event"], "end");
+
+    const RunResult third = Folio("--headless --autoplay " + data);
+    ASSERT_EQ(third.status, 0) << third.err;
+    const std::vector<std::string> again = screens(third);
+    EXPECT_EQ(std::find(again.begin(), again.end(), "daily_reward"), again.end()) << "taken today already";
 }
 
 }  // namespace

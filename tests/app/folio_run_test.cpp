@@ -48,9 +48,13 @@ TEST_F(FolioRunTest, StartUpAsksInOrderForANewAccountThenForTheSameDeviceAgain) 
     EXPECT_NE(App::FindGameplay(*gameplay)->resources, nullptr);
     EXPECT_NE(run->host().text().symbols(), nullptr);
 
+    // The same device again: the menu, with the day's reward offered (and claimed) over it.
     Restart();
-    ASSERT_TRUE(Until([this] { return ScreenWaiting("menu"); })) << Joined(Names()) << err.str();
-    EXPECT_EQ(Names(), Then(START_UP, {"promo_info", "schpromo_info", "dailyrewards_info", "footer_list"}));
+    const NameList again =
+        Then(START_UP, {"promo_info", "schpromo_info", "dailyrewards_info", "footer_list", "dailyreward_apply"});
+    ASSERT_TRUE(Until([&] { return ScreenWaiting("daily_reward") && Names().size() >= again.size(); }))
+        << Joined(Names()) << err.str();
+    EXPECT_EQ(Names(), again);
     EXPECT_EQ(err.str().find("ERROR"), std::string::npos) << err.str();
 }
 

@@ -140,7 +140,8 @@ TEST_F(RewardWindows, DayThreeOfSevenMarksTodayAndFliesItsRewardAfterTheTapAndTh
     DailyRewardWindow& window = DailyWindow();
     window.Show();
     // The tap as soon as the window takes it; before the answer the window waits for it.
-    frames.TickUntil([&] { return waits.Top() != nullptr; });
+    ASSERT_NE(waits.Top(), nullptr) << "posted as it shows";
+    frames.TickUntil([&] { return !window.windowAO->isPlaying(); });
     Tap(window.sceneObject());
     EXPECT_TRUE(window.hideRequested());
     if (!window.rewardResponse()) {
@@ -179,7 +180,7 @@ TEST_F(RewardWindows, TheLastDayHasNoNextPointerAndASecondShowMakesOneStrip) {
     const int32_t gems = user->gems().count();
     DailyRewardWindow& window = DailyWindow();
     window.Show();
-    frames.TickUntil([&] { return waits.Top() != nullptr; });
+    frames.TickUntil([&] { return !window.windowAO->isPlaying(); });
     const UI::PlayerWait* wait = waits.Top();
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->screen, "daily_reward");
@@ -226,7 +227,7 @@ protected:
         daily.LoadRewards([&](bool) { loaded = true; });
         ASSERT_TRUE(frames.TickUntil([&] { return loaded; }));
         window->Show();
-        ASSERT_TRUE(frames.TickUntil([&] { return waits.Top() != nullptr; }));
+        ASSERT_TRUE(frames.TickUntil([&] { return waits.Top() != nullptr && !window->windowAO->isPlaying(); }));
     }
     void TapWindow() {
         Engine::Vec3 c[4];
@@ -325,7 +326,7 @@ TEST_F(RewardWindows, PromoCodesAreTrimmedBlankOnesStayHomeAndTasksFollowActivat
     Menu::UI::PromocodeWindow& window =
         Menu::UI::BuildPromocodeWindow(root, skin, {requests.get(), &promocodes, panel, nullptr, &waits});
     window.Show();
-    frames.TickUntil([&] { return waits.Top() != nullptr; });
+    frames.TickUntil([&] { return !window.windowAO->isPlaying(); });
     EXPECT_EQ(waits.Top()->screen, "promocode");
     EXPECT_TRUE(panel->gemsIconView->isShowed() && panel->keysIconView->isShowed()) << "both icons";
     Menu::UI::PromocodeInput& input = *window.promocodeInput;
@@ -382,10 +383,12 @@ TEST_F(RewardWindows, ThePromotionWindowHidesTheIconsUntilClosed) {
     Menu::UI::PromotionWindow& window = Menu::UI::BuildPromotionWindow(canvasObject, skin, panel, &waits);
     window.Show();
     EXPECT_FALSE(panel->gemsIconView->isShowed() || panel->keysIconView->isShowed());
-    frames.TickUntil([&] { return waits.Top() != nullptr; });
+    frames.TickUntil([&] { return !window.windowAO->isPlaying(); });
     ASSERT_EQ(waits.Top()->screen, "promotion");
     Tap(window.closeBtn->sceneObject());
     EXPECT_TRUE(panel->gemsIconView->isShowed() && panel->keysIconView->isShowed());
+    EXPECT_NE(waits.Top(), nullptr) << "up until the window has gone";
+    frames.Tick(20);
     EXPECT_EQ(waits.Top(), nullptr);
 }
 
@@ -476,7 +479,8 @@ TEST_F(GemsWindow, AFailedAdvertisementUnfreezesAndShowsTheEndedWindow) {
     mediation.onRewardedClosed.Invoke();
     EXPECT_FALSE(GemsIcon().preview());
     EXPECT_TRUE(ended->isActive());
-    frames.TickUntil([&] { return waits.Top() != nullptr && waits.Top()->screen == "ads_ended"; });
+    ASSERT_EQ(waits.Top()->screen, "ads_ended");
+    frames.TickUntil([&] { return !ended->windowAO->isPlaying(); });
     Tap(ended->btn->sceneObject());
     frames.Tick(20);
     EXPECT_FALSE(ended->isActive());
