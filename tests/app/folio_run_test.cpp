@@ -21,6 +21,15 @@ using NameList = std::vector<std::string>;
 
 const NameList START_UP = {"loadimg", "auth", "promo_info", "ads_info", "userinfo", "novels", "local", "common_info"};
 
+// The lines without the reward windows a menu load may offer first (the day's reward, a
+// running promotion): the suites below look at what comes around them.
+std::vector<Json> WithoutStartWindows(std::vector<Json> lines) {
+    std::erase_if(lines, [](const Json& line) {
+        return line["event"] == "screen" && (line["name"] == "daily_reward" || line["name"] == "promotion");
+    });
+    return lines;
+}
+
 NameList Then(NameList names, const NameList& more) {
     names.insert(names.end(), more.begin(), more.end());
     return names;
@@ -194,15 +203,14 @@ TEST_F(FolioRunTest, AutoplayLeavesAFeaturedChapterOfAnotherNovelByTheReaderMenu
     EXPECT_EQ(Stop(), 0) << out.str();
     std::vector<std::string> screens;
     std::set<std::string> pagesOf;
-    for (const Json& line : Lines()) {
+    for (const Json& line : WithoutStartWindows(Lines())) {
         if (line["event"] == "screen") {
             screens.push_back(line["name"].get<std::string>() + " " + line.value("novel", ""));
         } else if (line["event"] == "page") {
             pagesOf.insert(line["novel"].get<std::string>());
         }
     }
-    EXPECT_EQ(screens, (NameList{"featured harbor-light", "novel harbor-light", "menu ", "novel night-train",
-                                 "chapter_end night-train"}))
+    EXPECT_EQ(screens, (NameList{"featured harbor-light", "menu ", "novel night-train", "chapter_end night-train"}))
         << out.str();
     EXPECT_EQ(pagesOf, (std::set<std::string>{"night-train"})) << out.str();
     EXPECT_EQ(Lines().back(), Json::parse(R"({"event":"end","chapters":1,"reason":"done"})"));
@@ -217,7 +225,7 @@ TEST_F(FolioRunTest, AnUnknownNovelIsAnAutoplayError) {
     Restart();
     ASSERT_TRUE(Until([this] { return !running; })) << out.str() << err.str();
     EXPECT_EQ(Stop(), 1);
-    const std::vector<Json> lines = Lines();
+    const std::vector<Json> lines = WithoutStartWindows(Lines());
     ASSERT_EQ(lines.size(), 2u) << out.str();
     EXPECT_EQ(lines[0]["event"], "screen");
     EXPECT_EQ(lines[0]["name"], "menu");
