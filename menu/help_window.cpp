@@ -9,6 +9,7 @@
 #include "ui/build.h"
 #include "ui/localized_text.h"
 #include "ui/player_waits.h"
+#include "ui/screen_wait.h"
 #include "user/local.h"
 #include "user/user_storage.h"
 
@@ -33,14 +34,12 @@ void HelpWindow::Show() {
     }
     folio::UI::RefreshTexts(sceneObject());
     BaseShow();
-    if (waits != nullptr && closeBtn != nullptr) {
-        folio::UI::PlayerWait wait;
-        wait.kind = folio::UI::PlayerWait::SCREEN;
-        wait.screen = SCREEN;
-        wait.controls = {&closeBtn->rectTransform()};
-        waits->Post(this, std::move(wait));
+    if (folio::UI::ShowsAtOnce(*this)) {
+        OnShow();
     }
 }
+
+void HelpWindow::OnShow() { folio::UI::PostScreenWait(waits, this, SCREEN, closeBtn); }
 
 void HelpWindow::Hide(bool forceHide) {
     if (waits != nullptr) {

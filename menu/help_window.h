@@ -32,6 +32,7 @@ public:
 
     void Init();
     void Show();
+    void OnShow() override;
     void Hide(bool forceHide) override;
     using WindowBase::Hide;
 

@@ -7,6 +7,7 @@
 #include "ui/build.h"
 #include "ui/localized_text.h"
 #include "ui/player_waits.h"
+#include "ui/screen_wait.h"
 #include "user/local.h"
 
 namespace folio::Menu::UI {
@@ -63,19 +64,21 @@ void LanguageSelectWindow::Show(OnSelect callback) {
     }
     folio::UI::RefreshTexts(sceneObject());
     BaseShow();
-    if (waits != nullptr && closeBtn != nullptr) {
-        folio::UI::PlayerWait wait;
-        wait.kind = folio::UI::PlayerWait::SCREEN;
-        wait.screen = SCREEN;
-        wait.controls = {&closeBtn->rectTransform()};
-        for (size_t i = 0; i < buttons_.size(); ++i) {
-            folio::UI::WaitOption option;
-            option.control = &buttons_[i]->rectTransform();
-            option.index = static_cast<int32_t>(i);
-            wait.options.push_back(std::move(option));
-        }
-        waits->Post(this, std::move(wait));
+    if (folio::UI::ShowsAtOnce(*this)) {
+        OnShow();
     }
+}
+
+// The languages are the wait's options, in the table's order.
+void LanguageSelectWindow::OnShow() {
+    std::vector<folio::UI::WaitOption> options;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        folio::UI::WaitOption option;
+        option.control = &buttons_[i]->rectTransform();
+        option.index = static_cast<int32_t>(i);
+        options.push_back(std::move(option));
+    }
+    folio::UI::PostScreenWait(waits, this, SCREEN, closeBtn, std::move(options));
 }
 
 void LanguageSelectWindow::Hide(bool forceHide) {

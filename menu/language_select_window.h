@@ -38,6 +38,7 @@ public:
     // Connects the close button and makes the language buttons.
     void Init();
     void Show(OnSelect callback);
+    void OnShow() override;
     void Hide(bool forceHide) override;
     using WindowBase::Hide;
     void OnSelectKey(const std::string& key);

@@ -14,6 +14,7 @@
 #include "ui/build.h"
 #include "ui/localized_text.h"
 #include "ui/player_waits.h"
+#include "ui/screen_wait.h"
 #include "user/common_info.h"
 #include "user/local.h"
 
@@ -82,14 +83,12 @@ void RateUsWindow::ShowIfNeeded() {
     }
     folio::UI::RefreshTexts(sceneObject());
     BaseShow();
-    if (services.waits != nullptr && closeBtn != nullptr) {
-        folio::UI::PlayerWait wait;
-        wait.kind = folio::UI::PlayerWait::SCREEN;
-        wait.screen = SCREEN;
-        wait.controls = {&closeBtn->rectTransform()};
-        services.waits->Post(this, std::move(wait));
+    if (folio::UI::ShowsAtOnce(*this)) {
+        OnShow();
     }
 }
+
+void RateUsWindow::OnShow() { folio::UI::PostScreenWait(services.waits, this, SCREEN, closeBtn); }
 
 void RateUsWindow::OnYes() {
     if (!isActive() || !choiceToggle || !choiceToggle->isActive()) {

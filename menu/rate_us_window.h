@@ -70,6 +70,7 @@ public:
     void Init();
     // Called by the novels menu each time it is shown.
     void ShowIfNeeded();
+    void OnShow() override;
     void Hide(bool forceHide) override;
     using WindowBase::Hide;
     void OnYes();

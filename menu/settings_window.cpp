@@ -11,6 +11,7 @@
 #include "menu/open_url.h"
 #include "ui/localized_text.h"
 #include "ui/player_waits.h"
+#include "ui/screen_wait.h"
 #include "ui/resource_counters.h"
 #include "ui/toast.h"
 #include "user/common_info.h"
@@ -92,13 +93,14 @@ void SettingsWindow::Show() {
         authGoogleText->SetText(Lang::Local::Tr(signedIn() ? "Google Sign Out" : "Google Sign In"));
     }
     BaseShow();
-    if (services.waits != nullptr && closeBtn != nullptr) {
-        folio::UI::PlayerWait wait;
-        wait.kind = folio::UI::PlayerWait::SCREEN;
-        wait.screen = SCREEN;
-        wait.controls = {&closeBtn->rectTransform()};
-        services.waits->Post(this, std::move(wait));
+    if (folio::UI::ShowsAtOnce(*this)) {
+        folio::UI::PostScreenWait(services.waits, this, SCREEN, closeBtn);
     }
+}
+
+void SettingsWindow::OnShow() {
+    InteractableWindowBase::OnShow();
+    folio::UI::PostScreenWait(services.waits, this, SCREEN, closeBtn);
 }
 
 // The entry of the user's language; of the interface's language when the table lacks it

@@ -81,6 +81,7 @@ public:
     // Connects the buttons and switches (the builder calls it once the fields are set).
     void Init();
     void Show();
+    void OnShow() override;
     void Hide(bool forceHide) override;
     using InteractableWindowBase::Hide;
     void CloseWindow();

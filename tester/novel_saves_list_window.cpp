@@ -13,6 +13,7 @@
 #include "ui/dialogue_window.h"
 #include "ui/localized_text.h"
 #include "ui/player_waits.h"
+#include "ui/screen_wait.h"
 #include "user/local.h"
 
 namespace folio::Tests::UI {
@@ -51,7 +52,9 @@ void NovelSavesListWindow::Show(const std::string& novelKey) {
     }
     folio::UI::RefreshTexts(sceneObject());
     BaseShow();
-    PostWait();
+    if (folio::UI::ShowsAtOnce(*this)) {
+        PostWait();
+    }
     if (requests == nullptr) {
         return;
     }
@@ -216,6 +219,11 @@ void NovelSavesListWindow::ClearList() {
     order_.clear();
     saves.clear();
     Place();
+}
+
+void NovelSavesListWindow::OnShow() {
+    InteractableWindowBase::OnShow();
+    PostWait();
 }
 
 void NovelSavesListWindow::PostWait() {

@@ -68,6 +68,7 @@ public:
     // Connects the buttons (the builder calls it once the fields are set).
     void Init();
     void Show(const std::string& novelKey);
+    void OnShow() override;
     void Hide(bool forceHide) override;
     using InteractableWindowBase::Hide;
     void Create();

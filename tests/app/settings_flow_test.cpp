@@ -1,0 +1,80 @@
+// The settings screens in the running reader: the gear in the menu's top bar opens them, a
+// language change reloads the menu and reopens them in that language, and the footer's list
+// shows what the server sent, on a real folio-server over the sample content.
+#include <gtest/gtest.h>
+
+#include "app/autoplay/tap.h"
+#include "engine/label.h"
+#include "ui/shutter.h"
+#include "engine/scene_object.h"
+#include "menu/info_list.h"
+#include "menu/language_button.h"
+#include "menu/language_select_window.h"
+#include "menu/novels_menu.h"
+#include "menu/settings_window.h"
+#include "tests/app/folio_fixture.h"
+
+namespace folio::testing {
+namespace {
+
+class SettingsFlow : public FolioRunTest {
+protected:
+    // The second start on this device shows the menu.
+    void OpenMenu() {
+        StartServer();
+        Restart();
+        ASSERT_TRUE(Until([this] { return PageWaiting(); })) << err.str();
+        Restart();
+        ASSERT_TRUE(Until([this] { return ScreenWaiting("menu"); })) << err.str();
+        // The shutter takes presses until it has opened.
+        ASSERT_TRUE(Until([this] { return !run->menu().shutter->sceneObject().activeSelf(); })) << err.str();
+        settings = dynamic_cast<Menu::UI::SettingsWindow*>(novels().settingsWindow.window);
+        ASSERT_NE(settings, nullptr);
+    }
+    Menu::UI::NovelsMenu& novels() { return *run->menu().novelsMenu; }
+    void TapObject(const Engine::SceneObject& object) {
+        App::Tap(run->pointers(), object.rectTransform());
+        run->Frame(FRAME);
+    }
+    bool Settled(Menu::UI::SettingsWindow& window) {
+        return ScreenWaiting("settings") && window.isInteractable();
+    }
+
+    Menu::UI::SettingsWindow* settings = nullptr;
+};
+
+TEST_F(SettingsFlow, TheGearOpensTheSettingsAndRussianReloadsTheMenuInRussian) {
+    OpenMenu();
+    TapObject(*novels().sceneObject().FindChild("Settings"));
+    ASSERT_TRUE(Until([this] { return Settled(*settings); })) << err.str();
+    EXPECT_EQ(settings->authGoogleText->text(), "Sign in");
+
+    TapObject(settings->langBtn->sceneObject());
+    ASSERT_TRUE(Until([this] { return ScreenWaiting("language"); }))
+        << err.str();
+    for (Menu::UI::LanguageButton* button : settings->languageSelect->buttons()) {
+        if (button->key == "ru") {
+            TapObject(button->sceneObject());
+        }
+    }
+    // The menu loads again behind the shutter and opens the settings once it is back.
+    ASSERT_TRUE(Until([this] { return !settings->isActive(); })) << err.str();
+    ASSERT_TRUE(Until([this] { return Settled(*settings); })) << err.str();
+    EXPECT_EQ(settings->authGoogleText->text(), "Войти");
+    EXPECT_EQ(settings->langBtn->key, "ru");
+    EXPECT_EQ(run->services().requests.user().value("lang", ""), "ru");
+    EXPECT_EQ(err.str().find("ERROR"), std::string::npos) << err.str();
+}
+
+TEST_F(SettingsFlow, TheFooterShowsTheServersList) {
+    OpenMenu();
+    auto* list = dynamic_cast<Menu::UI::InfoList*>(novels().infoList);
+    ASSERT_NE(list, nullptr);
+    // The sample's footer: a title, a picture with a text, the socials and a picture link.
+    ASSERT_EQ(list->showedElements.size(), 3u);
+    EXPECT_TRUE(list->socials->sceneObject().activeSelf());
+    EXPECT_TRUE(list->sceneObject().IsDescendantOf(*novels().footer));
+}
+
+}  // namespace
+}  // namespace folio::testing
