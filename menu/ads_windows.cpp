@@ -6,6 +6,7 @@
 #include "engine/label.h"
 #include "engine/scene_object.h"
 #include "menu/countdown_text.h"
+#include "menu/guarded_click.h"
 #include "menu/screen_wait.h"
 #include "services/ads.h"
 #include "ui/build.h"
@@ -45,17 +46,6 @@ int64_t WholeSecondsUntil(Clock::TimePoint when, Clock::TimePoint now) {
     return s < 0 ? 0 : s;
 }
 
-template <class F>
-void OnClick(Engine::Button* button, const Engine::Component& owner, F action) {
-    if (button == nullptr) {
-        return;
-    }
-    button->onClick.Add([alive = owner.LivenessToken(), action] {
-        if (!alive.expired()) {
-            action();
-        }
-    });
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/input_field.h"
 #include "engine/label.h"
 #include "engine/scene_object.h"
+#include "menu/guarded_click.h"
 #include "menu/screen_wait.h"
 #include "platform/sdl/services.h"
 #include "ui/build.h"
@@ -20,21 +21,6 @@ namespace folio::Menu::UI {
 namespace Theme = folio::UI::Theme;
 using namespace folio::UI::Build;
 using Activation = Server::PromocodeRequest::ActivationInfo;
-
-namespace {
-
-template <class F>
-void OnClick(Engine::Button* button, const Engine::Component& owner, F action) {
-    if (button != nullptr) {
-        button->onClick.Add([alive = owner.LivenessToken(), action] {
-            if (!alive.expired()) {
-                action();
-            }
-        });
-    }
-}
-
-}  // namespace
 
 void PromocodeInput::Init() {
     OnClick(btn, *this, [this] { Send(); });
