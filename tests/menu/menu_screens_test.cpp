@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/skin_symbols/skin_symbols.h"
 #include "core/json.h"
 #include "engine/button.h"
 #include "engine/image.h"
@@ -77,11 +78,7 @@ protected:
         SdlFixture::SetUp();
         textures = std::make_unique<Platform::TextureLoader>(host->textureLoader());
         skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), *textures);
-        std::vector<SDL_Rect> cells;
-        for (const UI::IconCell& c : skin.symbolCells()) {
-            cells.push_back(SDL_Rect{c.x, c.y, c.width, c.height});
-        }
-        host->text().SetSymbols(Platform::SymbolSheet::Load(skin.iconSheetPath().string(), cells));
+        App::UseSkinSymbols(skin, host->text());
         // The built-in texts with the sample server's over them, as after a menu load.
         Json english = Json::parse(ReadFile(Lang::BuiltInTextsDirectory() / "en.json"));
         const Json sample = Json::parse(ReadFile(SourceDir() / "content/sample/texts/en.json"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/gameplay_scene/gameplay_scene.h"
+#include "app/skin_symbols/skin_symbols.h"
 #include "engine/animator.h"
 #include "engine/button.h"
 #include "engine/image.h"
@@ -48,11 +49,7 @@ protected:
         SdlFixture::SetUp();
         textures = std::make_unique<Platform::TextureLoader>(host->textureLoader());
         skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), *textures);
-        std::vector<SDL_Rect> cells;
-        for (const UI::IconCell& c : skin.symbolCells()) {
-            cells.push_back(SDL_Rect{c.x, c.y, c.width, c.height});
-        }
-        host->text().SetSymbols(Platform::SymbolSheet::Load(skin.iconSheetPath().string(), cells));
+        App::UseSkinSymbols(skin, host->text());
         local = std::make_unique<Lang::Local>(requests, Lang::LoadTextTables(Lang::BuiltInTextsDirectory()),
                                               "en");
 
