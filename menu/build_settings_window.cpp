@@ -17,14 +17,13 @@ namespace {
 namespace Theme = folio::UI::Theme;
 using folio::UI::Build::Vec2;
 
-constexpr float TITLE_HEIGHT = 56;
 constexpr float ROW_HEIGHT = Theme::BUTTON_HEIGHT;
 constexpr float ROW_SPACING = Theme::SPACING;
 constexpr Vec2 SWITCH_SIZE{104, 58};
 constexpr float LANGUAGE_WIDTH = 300;
 constexpr int ROWS = 6;
 constexpr Vec2 SIZE{Theme::WINDOW_WIDTH,
-                    2 * Theme::PADDING + TITLE_HEIGHT + Theme::SPACING + ROWS * ROW_HEIGHT + (ROWS - 1) * ROW_SPACING};
+                    2 * Theme::PADDING + folio::UI::Build::TITLE_HEIGHT + Theme::SPACING + ROWS * ROW_HEIGHT + (ROWS - 1) * ROW_SPACING};
 
 // A labelled switch: the "off" picture behind, the "on" picture shown while on.
 Engine::Toggle& Switch(Engine::SceneObject& row, const folio::UI::Skin& skin, const std::string& caption) {
@@ -54,17 +53,10 @@ SettingsWindowParts BuildSettingsWindow(Engine::SceneObject& parent, const folio
     Engine::SceneObject& panel = *w.panel;
     const float inner = SIZE.x - 2 * Theme::PADDING;
 
-    Engine::Label& title = Write(Place(panel, "Title", Theme::PADDING + Theme::ICON_BUTTON, Theme::PADDING,
-                                       SIZE.x - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
-                                 "", Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter);
-    folio::UI::Localize(title, "Settings");
-    title.SetWrapping(false);
-    title.SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
     // The close button stays usable while the window waits for a sign-in or a language change.
-    window.closeBtn = IconButton(Place(panel, "Close", SIZE.x - Theme::SPACING - Theme::ICON_BUTTON, Theme::SPACING,
-                                       Theme::ICON_BUTTON, Theme::ICON_BUTTON),
-                                 skin, folio::UI::SkinSprites::CLOSE)
-                          .button;
+    const TitleParts title = TitleRow(panel, skin, SIZE.x);
+    folio::UI::Localize(*title.title, "Settings");
+    window.closeBtn = title.close;
     Engine::SceneObject& controls = Stretch(panel, "Controls");
     window.interactableGroup = &controls.AddComponent<Engine::CanvasGroup>();
 

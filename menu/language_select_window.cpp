@@ -94,7 +94,12 @@ void LanguageSelectWindow::OnDestroy() {
     }
 }
 
-void LanguageSelectWindow::OnSelectKey(const std::string& key) {
+void LanguageSelectWindow::OnSelectKey(const std::string& key) { Finish(key); }
+
+void LanguageSelectWindow::Close() { Finish(std::nullopt); }
+
+// Only while shown: the callback is taken and cleared, the window hides, then it is called.
+void LanguageSelectWindow::Finish(const std::optional<std::string>& key) {
     if (!isActive()) {
         return;
     }
@@ -106,22 +111,9 @@ void LanguageSelectWindow::OnSelectKey(const std::string& key) {
     }
 }
 
-void LanguageSelectWindow::Close() {
-    if (!isActive()) {
-        return;
-    }
-    OnSelect taken = std::move(onSelect);
-    onSelect = nullptr;
-    Hide(false);
-    if (taken) {
-        taken(std::nullopt);
-    }
-}
-
 LanguageSelectWindow& BuildLanguageSelectWindow(Engine::SceneObject& parent, const folio::UI::Skin& skin,
                                                 Lang::LanguagesAsset& languages, LanguageIcons icons) {
     using namespace folio::UI::Build;
-    constexpr float TITLE_HEIGHT = 56;
     const float count = static_cast<float>(languages.langs().size());
     const float listHeight = count * ROW_HEIGHT + std::max(0.0f, count - 1) * ROW_SPACING;
     const Vec2 size{Theme::WINDOW_WIDTH - 80, 2 * Theme::PADDING + TITLE_HEIGHT + Theme::SPACING + listHeight};
@@ -130,16 +122,9 @@ LanguageSelectWindow& BuildLanguageSelectWindow(Engine::SceneObject& parent, con
     window.windowAO = w.animated;
     window.languages = &languages;
     Engine::SceneObject& panel = *w.panel;
-    Engine::Label& title = Write(Place(panel, "Title", Theme::PADDING + Theme::ICON_BUTTON, Theme::PADDING,
-                                       size.x - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
-                                 "", Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter);
-    folio::UI::Localize(title, "Language");
-    title.SetWrapping(false);
-    title.SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
-    window.closeBtn = IconButton(Place(panel, "Close", size.x - Theme::SPACING - Theme::ICON_BUTTON, Theme::SPACING,
-                                       Theme::ICON_BUTTON, Theme::ICON_BUTTON),
-                                 skin, folio::UI::SkinSprites::CLOSE)
-                          .button;
+    const TitleParts title = TitleRow(panel, skin, size.x);
+    folio::UI::Localize(*title.title, "Language");
+    window.closeBtn = title.close;
     window.buttonsAnchor = &Place(panel, "Buttons", Theme::PADDING, Theme::PADDING + TITLE_HEIGHT + Theme::SPACING,
                                   size.x - 2 * Theme::PADDING, listHeight);
     window.buttonTemplate = [&skin, icons = std::move(icons)](Engine::SceneObject& anchor) -> LanguageButton& {

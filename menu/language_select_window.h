@@ -49,6 +49,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void Finish(const std::optional<std::string>& key);
     std::vector<LanguageButton*> buttons_;
 };
 

@@ -247,22 +247,14 @@ void NovelSavesListWindow::OnDestroy() {
 NovelSavesListWindow& BuildNovelSavesListWindow(Engine::SceneObject& parent, const folio::UI::Skin& skin) {
     using namespace folio::UI::Build;
     constexpr Vec2 SIZE{Theme::WINDOW_WIDTH, 880};
-    constexpr float TITLE_HEIGHT = 56;
     WindowParts w = Window(parent, "NovelSavesListWindow", skin, SIZE);
     auto& window = w.root->AddComponent<NovelSavesListWindow>();
     window.windowAO = w.animated;
     Engine::SceneObject& panel = *w.panel;
     const float inner = SIZE.x - 2 * Theme::PADDING;
-    Engine::Label& title = Write(Place(panel, "Title", Theme::PADDING + Theme::ICON_BUTTON, Theme::PADDING,
-                                       SIZE.x - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
-                                 "", Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter);
-    folio::UI::Localize(title, "Test saves");
-    title.SetWrapping(false);
-    title.SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
-    window.closeBtn = IconButton(Place(panel, "Close", SIZE.x - Theme::SPACING - Theme::ICON_BUTTON, Theme::SPACING,
-                                       Theme::ICON_BUTTON, Theme::ICON_BUTTON),
-                                 skin, folio::UI::SkinSprites::CLOSE)
-                          .button;
+    const TitleParts title = TitleRow(panel, skin, SIZE.x);
+    folio::UI::Localize(*title.title, "Test saves");
+    window.closeBtn = title.close;
     // The list and the create button are what the interactable flag governs; the close button
     // stays usable, so a window stuck after a server error can still be left.
     Engine::SceneObject& controls = Stretch(panel, "Controls");

@@ -148,16 +148,26 @@ WindowParts Window(Engine::SceneObject& parent, std::string name, const Skin& sk
     return parts;
 }
 
-MessageParts MessageLayout(const WindowParts& window, const Skin& skin, Vec2 panelSize, Color titleColour) {
-    constexpr float TITLE_HEIGHT = 56;
-    Engine::SceneObject& panel = *window.panel;
-    const float width = panelSize.x;
-    MessageParts parts;
+TitleParts TitleRow(Engine::SceneObject& panel, const Skin& skin, float panelWidth, Color titleColour) {
+    TitleParts parts;
     parts.title = &Write(Place(panel, "Title", Theme::PADDING + Theme::ICON_BUTTON, Theme::PADDING,
-                               width - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
+                               panelWidth - 2 * (Theme::PADDING + Theme::ICON_BUTTON), TITLE_HEIGHT),
                          "", Theme::FONT_TITLE, Engine::TextAnchor::MiddleCenter, titleColour);
     parts.title->SetAutoSize(true, Theme::FONT_BODY, Theme::FONT_TITLE);
     parts.title->SetWrapping(false);
+    parts.close = IconButton(Place(panel, "Close", panelWidth - Theme::SPACING - Theme::ICON_BUTTON, Theme::SPACING,
+                                   Theme::ICON_BUTTON, Theme::ICON_BUTTON),
+                             skin, SkinSprites::CLOSE)
+                      .button;
+    return parts;
+}
+
+MessageParts MessageLayout(const WindowParts& window, const Skin& skin, Vec2 panelSize, Color titleColour) {
+    Engine::SceneObject& panel = *window.panel;
+    const float width = panelSize.x;
+    MessageParts parts;
+    const TitleParts title = TitleRow(panel, skin, width, titleColour);
+    parts.title = title.title;
     const float textTop = Theme::PADDING + TITLE_HEIGHT + Theme::SPACING;
     const float buttonsTop = panelSize.y - Theme::PADDING - Theme::BUTTON_HEIGHT;
     parts.text = &Write(Place(panel, "Text", Theme::PADDING, textTop, width - 2 * Theme::PADDING,
@@ -166,10 +176,9 @@ MessageParts MessageLayout(const WindowParts& window, const Skin& skin, Vec2 pan
     parts.text->SetAutoSize(true, Theme::FONT_SMALL, Theme::FONT_BODY);
     parts.buttons =
         &Place(panel, "Buttons", Theme::PADDING, buttonsTop, width - 2 * Theme::PADDING, Theme::BUTTON_HEIGHT);
-    parts.close = IconButton(Place(panel, "Close", width - Theme::SPACING - Theme::ICON_BUTTON, Theme::SPACING,
-                                   Theme::ICON_BUTTON, Theme::ICON_BUTTON),
-                             skin, SkinSprites::CLOSE)
-                      .button;
+    // Made after the text, so the close button stays in front of it.
+    title.close->sceneObject().SetAsLastSibling();
+    parts.close = title.close;
     return parts;
 }
 

@@ -82,6 +82,17 @@ struct WindowParts {
 // `panelSize`.
 WindowParts Window(Engine::SceneObject& parent, std::string name, const Skin& skin, Vec2 panelSize);
 
+// The height of a window's title row.
+inline constexpr float TITLE_HEIGHT = 56;
+
+struct TitleParts {
+    Engine::Label* title = nullptr;
+    Engine::Button* close = nullptr;
+};
+// A window panel's one-line title at the top (shrinking to fit) between the close button in the
+// top-right corner and the mirror space on the left.
+TitleParts TitleRow(Engine::SceneObject& panel, const Skin& skin, float panelWidth, Color titleColour = Theme::TEXT);
+
 struct MessageParts {
     Engine::Label* title = nullptr;
     Engine::Label* text = nullptr;

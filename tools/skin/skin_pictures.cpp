@@ -323,9 +323,8 @@ Surface Icon(void (*draw)(cairo_t*, double, double, double)) {
     return s;
 }
 
-// A round ink button holding a white glyph (the close cross or the back chevron).
-Surface RoundIcon(bool cross) {
-    Surface s(72, 72);
+// The round ink button the icon glyphs sit on, with its shadow and a white rim.
+void RoundInk(Surface& s) {
     cairo_t* cr = s.cr();
     art::SoftShape(s, [](cairo_t* c) { art::Ellipse(c, 36, 36, 30, 30); }, SHADOW, 6, 0, 2);
     cairo_new_path(cr);
@@ -335,6 +334,13 @@ Surface RoundIcon(bool cross) {
     art::SetColor(cr, WHITE.WithAlpha(0.85));
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
+}
+
+// A round ink button holding a white glyph (the close cross or the back chevron).
+Surface RoundIcon(bool cross) {
+    Surface s(72, 72);
+    cairo_t* cr = s.cr();
+    RoundInk(s);
     cairo_new_path(cr);
     if (cross) {
         cairo_move_to(cr, 25, 24);
@@ -358,14 +364,7 @@ Surface RoundIcon(bool cross) {
 Surface GearIcon() {
     Surface s(72, 72);
     cairo_t* cr = s.cr();
-    art::SoftShape(s, [](cairo_t* c) { art::Ellipse(c, 36, 36, 30, 30); }, SHADOW, 6, 0, 2);
-    cairo_new_path(cr);
-    art::Ellipse(cr, 36, 35, 30, 30);
-    art::SetLinear(cr, 0, 5, 0, 65, {{0, INK.Lighter(0.15)}, {1, INK}});
-    cairo_fill_preserve(cr);
-    art::SetColor(cr, WHITE.WithAlpha(0.85));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    RoundInk(s);
     // Eight teeth round a ring, with a hole in the middle.
     constexpr int TEETH = 8;
     cairo_new_path(cr);
@@ -391,14 +390,7 @@ Surface GearIcon() {
 Surface ShareIcon() {
     Surface s(72, 72);
     cairo_t* cr = s.cr();
-    art::SoftShape(s, [](cairo_t* c) { art::Ellipse(c, 36, 36, 30, 30); }, SHADOW, 6, 0, 2);
-    cairo_new_path(cr);
-    art::Ellipse(cr, 36, 35, 30, 30);
-    art::SetLinear(cr, 0, 5, 0, 65, {{0, INK.Lighter(0.15)}, {1, INK}});
-    cairo_fill_preserve(cr);
-    art::SetColor(cr, WHITE.WithAlpha(0.85));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    RoundInk(s);
     cairo_new_path(cr);
     cairo_move_to(cr, 45, 23);
     cairo_line_to(cr, 26, 35);
