@@ -25,13 +25,23 @@ protected:
         Restart();
         ASSERT_TRUE(Until([this] { return PageWaiting(); })) << err.str();
         Restart();
-        ASSERT_TRUE(Until([this] { return ScreenWaiting("menu"); })) << err.str();
+        // The day's reward or a running promotion may come first: they are passed by.
+        ASSERT_TRUE(Until([this] { return PassStartWindows() && ScreenWaiting("menu"); })) << err.str();
         // The shutter takes presses until it has opened.
         ASSERT_TRUE(Until([this] { return !run->menu().shutter->sceneObject().activeSelf(); })) << err.str();
         settings = dynamic_cast<Menu::UI::SettingsWindow*>(novels().settingsWindow.window);
         ASSERT_NE(settings, nullptr);
     }
     Menu::UI::NovelsMenu& novels() { return *run->menu().novelsMenu; }
+    // Closes the day's reward or a running promotion when one is in front; always true.
+    bool PassStartWindows() {
+        const UI::PlayerWait* top = Top();
+        if (top != nullptr && top->kind == UI::PlayerWait::SCREEN && !top->controls.empty() &&
+            (top->screen == "daily_reward" || top->screen == "promotion")) {
+            App::Tap(run->pointers(), *top->controls[0]);
+        }
+        return true;
+    }
     void TapObject(const Engine::SceneObject& object) {
         App::Tap(run->pointers(), object.rectTransform());
         run->Frame(FRAME);
@@ -57,9 +67,10 @@ TEST_F(SettingsFlow, TheGearOpensTheSettingsAndRussianReloadsTheMenuInRussian) {
             TapObject(button->sceneObject());
         }
     }
-    // The menu loads again behind the shutter and opens the settings once it is back.
+    // The menu loads again behind the shutter and opens the settings once it is back (after
+    // the day's reward, which comes first).
     ASSERT_TRUE(Until([this] { return !settings->isActive(); })) << err.str();
-    ASSERT_TRUE(Until([this] { return Settled(*settings); })) << err.str();
+    ASSERT_TRUE(Until([this] { return PassStartWindows() && Settled(*settings); })) << err.str();
     EXPECT_EQ(settings->authGoogleText->text(), "Войти");
     EXPECT_EQ(settings->langBtn->key, "ru");
     EXPECT_EQ(run->services().requests.user().value("lang", ""), "ru");
