@@ -44,7 +44,8 @@ public:
 
     bool MenuDrawn() {
         App::MenuScene& menu = run->menu();
-        if (menu.shutter->sceneObject().activeSelf() || !ScreenWaiting("menu")) {
+        // The menu has posted its wait (a start-action window may stand in front of it).
+        if (menu.shutter->sceneObject().activeSelf() || run->services().waits.Find(menu.novelsMenu) == nullptr) {
             return false;
         }
         const Menu::UI::NovelsMenu& novels = *menu.novelsMenu;

@@ -17,14 +17,17 @@
 #include <gtest/gtest.h>
 
 #include "app/app_services/app_services.h"
+#include "app/autoplay/tap.h"
 #include "app/menu_scene/menu_scene.h"
 #include "app/program/folio_run.h"
 #include "gameserver/game_server.h"
+#include "engine/scene_object.h"
 #include "tests/platform/storage/temp_dir.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/wait_until.h"
 #include "ui/player_waits.h"
+#include "ui/shutter.h"
 
 namespace folio::testing {
 
@@ -109,6 +112,24 @@ protected:
     }
 
     const UI::PlayerWait* Top() { return run->services().waits.Top(); }
+    // Frames until the menu is in front with the shutter gone, closing the start-action windows
+    // over it (the day's reward, a promotion) as a player would: their first control.
+    bool UntilMenuInFront() {
+        uint64_t pressed = 0;
+        int frames = 0;
+        return Until([&] {
+            const UI::PlayerWait* top = Top();
+            if (run->menu().shutter->sceneObject().activeSelf() || top == nullptr) {
+                return false;
+            }
+            if (top->kind == UI::PlayerWait::SCREEN && top->screen != "menu" && !top->controls.empty() &&
+                (top->serial != pressed || ++frames % 60 == 0)) {
+                pressed = top->serial;
+                App::Tap(run->pointers(), *top->controls.front());
+            }
+            return ScreenWaiting("menu");
+        });
+    }
     // The page on screen waits for the player.
     bool PageWaiting() {
         const UI::PlayerWait* top = Top();

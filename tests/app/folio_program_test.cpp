@@ -1,8 +1,6 @@
 // `folio` as a program: autoplay over two chapters with its lines and screenshots, what it
 // refuses before any window, scripts/run.sh without a display, and the program installed to a
 // prefix of its own.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +16,12 @@
 
 #include "core/json.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/program_run.h"
 
 namespace folio::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;
-    std::vector<Json> lines;
-    std::string err;
-};
 
 // How many different colours a PNG has (sampled on a grid); 0 when it does not load.
 size_t ColourCount(const std::string& path) {
@@ -84,28 +77,8 @@ std::pair<int, int> HalvesLike(const std::string& path, int x, int y, int top, i
 class FolioProgram : public ::testing::Test {
 protected:
     // Runs `command` (a shell line) with its output in files of the test folder.
-    RunResult Shell(const std::string& command) {
-        const fs::path out = dir.path() / "stdout.txt";
-        const fs::path errFile = dir.path() / "stderr.txt";
-        const std::string line = "TMPDIR=" + tmp.string() + " LSAN_OPTIONS=" + FOLIO_LSAN + " " + command + " >" +
-                                 out.string() + " 2>" + errFile.string();
-        RunResult result;
-        const int raw = std::system(line.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(out);
-        std::string text;
-        while (std::getline(in, text)) {
-            if (!text.empty() && text.front() == '{') {
-                result.lines.push_back(Json::parse(text));
-            }
-        }
-        std::ifstream errIn(errFile);
-        std::stringstream errText;
-        errText << errIn.rdbuf();
-        result.err = errText.str();
-        return result;
-    }
-    RunResult Folio(const std::string& arguments) { return Shell(std::string(FOLIO_PATH) + " " + arguments); }
+    ProgramRun Shell(const std::string& command) { return RunProgram(command, dir.path(), tmp, FOLIO_LSAN); }
+    ProgramRun Folio(const std::string& arguments) { return Shell(std::string(FOLIO_PATH) + " " + arguments); }
 
     TempDir dir{"folio-program-"};
     fs::path tmp = [this] {
@@ -116,7 +89,7 @@ protected:
 
 TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
     const fs::path shots = dir.path() / "shots";
-    const RunResult run = Folio("--headless --autoplay --chapters 2 --screenshots " + shots.string());
+    const ProgramRun run = Folio("--headless --autoplay --chapters 2 --screenshots " + shots.string());
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), Json::parse(R"({"event":"end","chapters":2,"reason":"done"})"));
@@ -152,7 +125,7 @@ TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
 
 TEST_F(FolioProgram, AskingForMoreChaptersThanTheNovelHasEndsAtItsLastChapter) {
     // The last chapter's end window suggests another novel: the run ends there.
-    const RunResult run = Folio("--headless --autoplay --novel harbor-light --chapters 9");
+    const ProgramRun run = Folio("--headless --autoplay --novel harbor-light --chapters 9");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), Json::parse(R"({"event":"end","chapters":3,"reason":"last chapter"})"));
@@ -165,7 +138,7 @@ TEST_F(FolioProgram, AskingForMoreChaptersThanTheNovelHasEndsAtItsLastChapter) {
 
 TEST_F(FolioProgram, ChapterTwosCharactersStandOnTheirSidesAndItsWardrobeAndChatPlay) {
     const fs::path shots = dir.path() / "shots";
-    const RunResult run =
+    const ProgramRun run =
         Folio("--headless --autoplay --novel harbor-light --chapters 2 --screenshots " + shots.string());
     ASSERT_EQ(run.status, 0) << run.err;
     std::map<int32_t, std::string> pages;  // chapter 2's pages by id
@@ -218,7 +191,7 @@ TEST_F(FolioProgram, WhatItCannotUseIsStatusTwoBeforeAnyWindow) {
         {"--autoplay --headless --screenshots " + (file / "shots").string(), file.string()},
     };
     for (const auto& [arguments, says] : cases) {
-        const RunResult run = Folio(arguments);
+        const ProgramRun run = Folio(arguments);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.err;
         EXPECT_TRUE(run.lines.empty()) << arguments;
         EXPECT_NE(run.err.find(says), std::string::npos) << arguments << ": " << run.err;
@@ -226,7 +199,7 @@ TEST_F(FolioProgram, WhatItCannotUseIsStatusTwoBeforeAnyWindow) {
 }
 
 TEST_F(FolioProgram, RunShWithoutADisplayReadsHeadlessAndNamesTheScreenshots) {
-    const RunResult run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY FOLIO_PROGRAM=" + std::string(FOLIO_PATH) + " " +
+    const ProgramRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY FOLIO_PROGRAM=" + std::string(FOLIO_PATH) + " " +
                                 FOLIO_SOURCE + "/scripts/run.sh --data-dir " + (dir.path() / "data").string() +
                                 " --cache-dir " + (dir.path() / "cache").string());
     ASSERT_EQ(run.status, 0) << run.err;
@@ -238,7 +211,7 @@ TEST_F(FolioProgram, RunShWithoutADisplayReadsHeadlessAndNamesTheScreenshots) {
 
 TEST_F(FolioProgram, TheInstalledProgramRunsFromItsPrefix) {
     const fs::path prefix = dir.path() / "prefix";
-    const RunResult install =
+    const ProgramRun install =
         Shell("cmake --install " + std::string(FOLIO_BUILD_DIR) + " --strip --prefix " + prefix.string());
     ASSERT_EQ(install.status, 0) << install.err;
     ASSERT_TRUE(fs::exists(prefix / "bin" / "folio"));
@@ -246,7 +219,7 @@ TEST_F(FolioProgram, TheInstalledProgramRunsFromItsPrefix) {
     EXPECT_TRUE(fs::exists(prefix / "share" / "folio" / "texts" / "en.json"));
     EXPECT_TRUE(fs::exists(prefix / "share" / "folio" / "skin" / "skin.json"));
     // From a folder outside the checkout, with the checkout's folders out of reach by name.
-    const RunResult run = Shell("cd " + dir.path().string() + " && " + (prefix / "bin" / "folio").string() +
+    const ProgramRun run = Shell("cd " + dir.path().string() + " && " + (prefix / "bin" / "folio").string() +
                                 " --headless --autoplay");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.lines.empty());
@@ -258,7 +231,7 @@ TEST_F(FolioProgram, TheInstalledProgramRunsFromItsPrefix) {
 // before any novel; the run after that offers no daily reward.
 TEST_F(FolioProgram, TheSecondRunOfADayOffersTheDailyRewardBeforeTheNovel) {
     const std::string data = "--data-dir " + (dir.path() / "data").string();
-    const auto screens = [](const RunResult& run) {
+    const auto screens = [](const ProgramRun& run) {
         std::vector<std::string> names;
         for (const Json& line : run.lines) {
             if (line["event"] == "screen") {
@@ -276,11 +249,11 @@ TEST_F(FolioProgram, TheSecondRunOfADayOffersTheDailyRewardBeforeTheNovel) {
                                         [](const std::string& n) { return n == "novel" || n == "page"; });
         return at != names.end() && at < novel;
     };
-    const RunResult first = Folio("--headless --autoplay " + data);
+    const ProgramRun first = Folio("--headless --autoplay " + data);
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_FALSE(before(screens(first), "daily_reward")) << "a new account reads at once";
 
-    const RunResult second = Folio("--headless --autoplay --screenshots " + (dir.path() / "shots").string() + " " + data);
+    const ProgramRun second = Folio("--headless --autoplay --screenshots " + (dir.path() / "shots").string() + " " + data);
     ASSERT_EQ(second.status, 0) << second.err;
     const std::vector<std::string> names = screens(second);
     ASSERT_TRUE(before(names, "daily_reward")) << second.lines.front().dump();
@@ -291,7 +264,7 @@ TEST_F(FolioProgram, TheSecondRunOfADayOffersTheDailyRewardBeforeTheNovel) {
     }
     EXPECT_EQ(second.lines.back()["event"], "end");
 
-    const RunResult third = Folio("--headless --autoplay " + data);
+    const ProgramRun third = Folio("--headless --autoplay " + data);
     ASSERT_EQ(third.status, 0) << third.err;
     const std::vector<std::string> again = screens(third);
     EXPECT_EQ(std::find(again.begin(), again.end(), "daily_reward"), again.end()) << "taken today already";

@@ -10,6 +10,8 @@
 #include "loading/novel_loader.h"
 #include "platform/sdl/sdl_host.h"
 #include "engine/scene_object.h"
+#include "services/wait_for_response.h"
+#include "tests/support/refusing_port.h"
 #include "ui/shutter.h"
 
 #include <algorithm>
@@ -107,8 +109,7 @@ class NovelWindowStart : public FolioRunTest {
 protected:
     // The names and the files asked for from the window's Continue to the chapter's first page.
     void OpenFromTheNovelWindow(int32_t chapter) {
-        ASSERT_TRUE(Until([this] { return ScreenWaiting("menu") && !run->menu().shutter->sceneObject().activeSelf(); }))
-            << err.str();
+        ASSERT_TRUE(UntilMenuInFront()) << err.str();
         App::Tap(run->pointers(), *Top()->controls.front());
         ASSERT_TRUE(Until([this] { return ScreenWaiting("novel"); })) << err.str();
         EXPECT_EQ(Top()->novel, "harbor-light");
@@ -214,6 +215,26 @@ TEST_F(FolioRunTest, AutoplayLeavesAFeaturedChapterOfAnotherNovelByTheReaderMenu
         << out.str();
     EXPECT_EQ(pagesOf, (std::set<std::string>{"night-train"})) << out.str();
     EXPECT_EQ(Lines().back(), Json::parse(R"({"event":"end","chapters":1,"reason":"done"})"));
+}
+
+TEST_F(FolioRunTest, AnUnreachableServerWaitsForTheConnectionAndStallsAutoplay) {
+    StartServer();
+    RefusingPort refusing;
+    autoplay = true;
+    App::FolioOptions options = Options();
+    options.server = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/novels";
+    run = std::make_unique<App::FolioRun>(options, sourceDir, out, err);
+    ASSERT_FALSE(run->Start()) << err.str();
+    running = true;
+    ASSERT_TRUE(Until([this] { return run->menu().waitForResponse->lastState(); })) << err.str();
+    EXPECT_EQ(run->menu().waitForResponse->lastText(), "Waiting for connection");
+    // 60 s of frames without a line: stalled.
+    ASSERT_TRUE(Until([this] { return !running; })) << out.str() << err.str();
+    EXPECT_EQ(Stop(), 1);
+    const std::vector<Json> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u) << out.str();
+    EXPECT_EQ(lines[0]["event"], "error");
+    EXPECT_EQ(lines[0]["type"], "autoplay");
 }
 
 TEST_F(FolioRunTest, AnUnknownNovelIsAnAutoplayError) {

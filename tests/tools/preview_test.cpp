@@ -15,6 +15,7 @@
 
 #include "core/json.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/program_run.h"
 #include "tests/tools/screenshot_pixels.h"
 
 namespace folio::testing {
@@ -22,30 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::vector<Json> lines;
-    std::string output;
-};
-
 class PreviewProgram : public ::testing::Test {
 protected:
-    RunResult Run(const std::string& arguments) {
-        const fs::path out = dir.path() / "stdout.txt";
-        const std::string command = "TMPDIR=" + tmp.string() + " LSAN_OPTIONS=" +
-                                    FOLIO_PREVIEW_LSAN + " " + FOLIO_PREVIEW_PATH + " " +
-                                    arguments + " >" + out.string() + " 2>" +
-                                    (dir.path() / "stderr.txt").string();
-        RunResult result;
-        const int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(out);
-        std::string line;
-        while (std::getline(in, line)) {
-            result.output += line + "\n";
-            result.lines.push_back(Json::parse(line));
-        }
-        return result;
+    ProgramRun Run(const std::string& arguments) {
+        return RunProgram(std::string(FOLIO_PREVIEW_PATH) + " " + arguments, dir.path(), tmp, FOLIO_PREVIEW_LSAN);
     }
     std::string Stderr() const {
         std::ifstream in(dir.path() / "stderr.txt");
@@ -69,7 +50,7 @@ protected:
 
 TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
     const fs::path shots = dir.path() / "shots";
-    const RunResult first = Run(SampleArguments() + " --screenshots " + shots.string());
+    const ProgramRun first = Run(SampleArguments() + " --screenshots " + shots.string());
     ASSERT_EQ(first.status, 0) << Stderr();
     ASSERT_FALSE(first.lines.empty());
     std::vector<int32_t> pages;
@@ -115,7 +96,7 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
     EXPECT_EQ(first.lines.back(), Json::parse(R"({"event":"end","chapters":1,"reason":"done"})"));
     EXPECT_TRUE(TmpIsEmpty());
 
-    const RunResult second = Run(SampleArguments() + " --screenshots " + shots.string());
+    const ProgramRun second = Run(SampleArguments() + " --screenshots " + shots.string());
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.output, first.output);
 }
@@ -128,7 +109,7 @@ TEST_F(PreviewProgram, WithAssetsTheDialoguesShowTheirCharactersOverTheBackgroun
     fs::copy("content/sample/assets/harbor-light", assets / "preview", fs::copy_options::recursive);
     const fs::path shots = dir.path() / "shots";
     const std::string novel = "content/sample/novels/harbor-light/";
-    const RunResult run = Run(novel + "chapter-2.csv --prices " + novel + "chapter-2.prices.json --aliases " + novel +
+    const ProgramRun run = Run(novel + "chapter-2.csv --prices " + novel + "chapter-2.prices.json --aliases " + novel +
                               "chapter-2.aliases.txt --assets " + assets.string() +
                               " --headless --autoplay --text-speed instant --screenshots " + shots.string());
     ASSERT_EQ(run.status, 0) << Stderr();
@@ -150,7 +131,7 @@ TEST_F(PreviewProgram, WithAssetsTheDialoguesShowTheirCharactersOverTheBackgroun
 TEST_F(PreviewProgram, ABrokenTableEndsWithTheLoadersMessage) {
     const fs::path table = dir.path() / "broken.csv";
     std::ofstream(table) << "1,,T,,,,,,,,,,,,,One,\n1,,T,,,,,,,,,,,,,Again,\n";
-    const RunResult result = Run(table.string() + " --headless --autoplay");
+    const ProgramRun result = Run(table.string() + " --headless --autoplay");
     EXPECT_EQ(result.status, 1);
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.lines[0]["event"], "error");
@@ -185,7 +166,7 @@ TEST_F(PreviewProgram, InputsItCannotUseAreRefusedWithTheirName) {
         {"content/sample/first-chapter.csv --headless", "--autoplay"},
     };
     for (const Case& c : cases) {
-        const RunResult result = Run(c.arguments);
+        const ProgramRun result = Run(c.arguments);
         EXPECT_EQ(result.status, 2) << c.arguments;
         EXPECT_TRUE(result.lines.empty()) << c.arguments;
         EXPECT_NE(Stderr().find(c.named), std::string::npos) << c.arguments << ": " << Stderr();
