@@ -111,7 +111,7 @@ TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
         }
         if (line.contains("screenshot") && !line["screenshot"].is_null()) {
             const std::string shot = line["screenshot"];
-            char prefix[8];
+            char prefix[16];
             std::snprintf(prefix, sizeof prefix, "%04d-", ++number);
             EXPECT_EQ(fs::path(shot).filename().string().substr(0, 5), prefix);
             EXPECT_EQ(fs::path(shot).parent_path(), shots);
