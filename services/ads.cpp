@@ -152,8 +152,10 @@ void Ads::InitAds(bool success) {
 void Ads::Finish(Result result) {
     OnComplete callback = std::move(onComplete_);
     onComplete_ = nullptr;
+    const std::string placement = placementId_.value_or("");
     placementId_.reset();
     rewardEarned_ = false;
+    onResult.Invoke(placement, result);
     if (callback) {
         callback(result);
     }

@@ -75,6 +75,9 @@ public:
     // Fresh placement info, unless a request is under way or the last one is under 10 s old.
     void Reload();
 
+    // Every advertisement's end, with the placement it was shown at and what its caller is told.
+    Event<const std::string&, Result> onResult;
+
     bool adsReady() const { return adsReady_; }
     bool adsInited() const { return adsInited_; }
     bool isLoading() const { return isLoading_; }

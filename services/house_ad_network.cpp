@@ -165,6 +165,8 @@ void HouseAdNetwork::Load(Slot& slot, bool rewarded) {
 }
 
 void HouseAdNetwork::LoadFailed(bool rewarded, AdError error) {
+    // The mediation callers only learn the code; the log keeps why.
+    Log::Info(error.message);
     if (!rewarded) {
         Post([this, error = std::move(error)] { onInterstitialLoadFailed.Invoke(error); });
         return;

@@ -70,6 +70,14 @@ void AutoplayOutput::End(int32_t chapters, const std::string& reason) {
     Write(line);
 }
 
+void AutoplayOutput::AdResult(const std::string& placement, const std::string& result) {
+    Json line = Json::object();
+    line["event"] = "ad_result";
+    line["placement"] = placement;
+    line["result"] = result;
+    Write(line);
+}
+
 void AutoplayOutput::Error(const std::string& type, const std::string& message,
                            const std::optional<std::string>& screenshot) {
     Json line = Json::object();

@@ -24,6 +24,8 @@ public:
     void Choose(int32_t page, const std::optional<std::string>& tab, int32_t index, int32_t price, bool paid);
     void Type(int32_t page, const std::string& value);
     void End(int32_t chapters, const std::string& reason);
+    // An advertisement watched (--watch-ads): its placement and "Finished", "Rewarded" or "Failed".
+    void AdResult(const std::string& placement, const std::string& result);
     void Error(const std::string& type, const std::string& message,
                const std::optional<std::string>& screenshot);
 

@@ -51,7 +51,9 @@ void BuildMenuRewards(MenuScene& menu) {
     panel.sceneObject().GetComponentsInChildren(plus, true);
     for (auto* button : plus) {
         button->adsWindow = &gemsWindow;
+        menu.adsGemButton = button;
     }
+    menu.adsGemsWindow = &gemsWindow;
     PlaceKeyButton(menu, ads, ended);
 
     auto& daily = Menu::UI::BuildDailyRewardWindow(*menu.windows, services.skin,

@@ -31,6 +31,8 @@ class NovelLoader;
 class Preloader;
 }  // namespace folio::Loading
 namespace folio::Menu::UI {
+class AdsGemButton;
+class AdsGemsWindow;
 class NovelList;
 class NovelsMenu;
 class ResourcesPanel;
@@ -95,6 +97,9 @@ public:
     std::unique_ptr<Menu::UI::NovelList> novelList;
     Menu::UI::NovelsMenu* novelsMenu = nullptr;
     Menu::UI::ResourcesPanel* resourcesPanel = nullptr;
+    // The gems advertising window and the panel's "+" that opens it (menu_rewards.cpp).
+    Menu::UI::AdsGemsWindow* adsGemsWindow = nullptr;
+    Menu::UI::AdsGemButton* adsGemButton = nullptr;
 
 protected:
     void OnDestroy() override;

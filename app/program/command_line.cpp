@@ -70,6 +70,7 @@ std::variant<FolioOptions, int> ParseFolioCommandLine(const std::vector<std::str
     app.add_flag("--headless", options.headless, "No window: offscreen video, no sound (needs --autoplay)");
     app.add_option("--size", size, "Window size in pixels, WxH, each 160 to 8192");
     app.add_flag("--autoplay", options.autoplay, "Read by itself and print one JSON line per event");
+    app.add_flag("--watch-ads", options.watchAds, "Autoplay watches a gems video before the novel and every card to its end (needs --autoplay)");
     app.add_option("--screenshots", screenshots, "Write a PNG of every screen and page (needs --autoplay)");
     app.add_option("--chapters", chapters, "Chapters autoplay reads (at least 1, default 1; needs --autoplay)");
     app.add_option("--novel", options.novel, "The novel to read (autoplay) or whose window the menu opens");
@@ -115,6 +116,9 @@ std::variant<FolioOptions, int> ParseFolioCommandLine(const std::vector<std::str
     }
     if (options.headless && !options.autoplay) {
         return Refuse(err, "--headless needs --autoplay");
+    }
+    if (options.watchAds && !options.autoplay) {
+        return Refuse(err, "--watch-ads needs --autoplay");
     }
     if (screenshots && !options.autoplay) {
         return Refuse(err, "--screenshots needs --autoplay");

@@ -31,6 +31,8 @@ struct FolioOptions {
     bool headless = false;
     std::optional<WindowSize> size;
     bool autoplay = false;
+    // Autoplay watches advertisements: one gems video before the novel, cards kept up.
+    bool watchAds = false;
     std::optional<std::filesystem::path> screenshots;
     int32_t chapters = 1;
     std::optional<std::string> novel;

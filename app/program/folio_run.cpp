@@ -4,6 +4,11 @@
 #include <thread>
 
 #include "app/app_services/app_services.h"
+#include "app/autoplay/ads_autoplay.h"
+#include "menu/ads_windows.h"
+#include "menu/resources_panel.h"
+#include "engine/button.h"
+#include "ui/ad_card.h"
 #include "app/autoplay/autoplay_output.h"
 #include "app/autoplay/reading_autoplay.h"
 #include "app/autoplay/screen_autoplay.h"
@@ -77,6 +82,7 @@ struct FolioRun::State {
     std::unique_ptr<ScreenshotFiles> screenshots;
     std::unique_ptr<ReadingAutoplay> reading;
     std::unique_ptr<ScreenAutoplay> screens;
+    std::unique_ptr<AdsAutoplay> ads;
     EventHandle chapterRead = 0;
     EventHandle errorShown = 0;
     std::string readingNovel;
@@ -188,6 +194,18 @@ void FolioRun::State::StartAutoplay() {
     };
     screens = std::make_unique<ScreenAutoplay>(services->waits, *pointers, output, screenOptions);
     chapterRead = menu->onChapterRead.Add([this] { screens->ChapterRead(); });
+    if (options.watchAds) {
+        AdsAutoplay::Controls controls;
+        controls.card = menu->adCard;
+        if (menu->adsGemButton != nullptr && menu->adsGemButton->btn != nullptr && menu->adsGemsWindow != nullptr) {
+            controls.gemsPlus = &menu->adsGemButton->btn->rectTransform();
+            controls.gemsWindow = menu->adsGemsWindow;
+            controls.gemsShow = menu->adsGemsWindow->showBtn;
+            controls.gemsClose =
+                menu->adsGemsWindow->closeBtn != nullptr ? &menu->adsGemsWindow->closeBtn->rectTransform() : nullptr;
+        }
+        ads = std::make_unique<AdsAutoplay>(services->waits, *pointers, output, services->ads, controls);
+    }
 }
 
 // The "page" lines name the chapter the novel loader loaded last.
@@ -328,8 +346,12 @@ bool FolioRun::Frame(float dt) {
     }
     if (s.reading && !s.status) {
         s.FollowChapter();
-        s.screens->Update();
-        if (s.screens->leaving()) {
+        // Watching an advertisement counts as going on, as leaving a chapter does.
+        const bool watching = s.ads && s.ads->Update(dt);
+        if (!watching) {
+            s.screens->Update();
+        }
+        if (watching || s.screens->leaving()) {
             // The pages of a chapter being left are not read.
             s.reading->NoteProgress();
         } else {
@@ -370,6 +392,7 @@ int FolioRun::Finish() {
     }
     s.services->errorWindow.onShown.Remove(s.errorShown);
     s.reading.reset();
+    s.ads.reset();
     s.screens.reset();
     s.signals.reset();
     s.lifecycle.reset();

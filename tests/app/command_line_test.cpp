@@ -117,6 +117,7 @@ TEST(FolioCommandLine, RefusesBadFlagsAndValuesWithStatusTwo) {
         {{"--headless"}, {}, "--headless needs --autoplay"},
         {{"--screenshots", "s"}, {}, "--screenshots needs --autoplay"},
         {{"--chapters", "2"}, {}, "--chapters needs --autoplay"},
+        {{"--watch-ads"}, {}, "--watch-ads needs --autoplay"},
         {{"--autoplay", "--chapters", "0"}, {}, "at least 1"},
         {{"--autoplay", "--chapters", "two"}, {}, "--chapters"},
         {{"--size", "159x800"}, {}, "--size"},

@@ -228,7 +228,8 @@ TEST_F(FolioProgram, TheInstalledProgramRunsFromItsPrefix) {
 
 // The reward windows in the real flow: a new account goes straight to the featured novel; the
 // next run that day offers the daily reward (and the promotion while the sample's one runs)
-// before any novel; the run after that offers no daily reward.
+// before any novel; the run after that offers no daily reward, and with --watch-ads watches a
+// gems video first.
 TEST_F(FolioProgram, TheSecondRunOfADayOffersTheDailyRewardBeforeTheNovel) {
     const std::string data = "--data-dir " + (dir.path() / "data").string();
     const auto screens = [](const ProgramRun& run) {
@@ -264,10 +265,22 @@ TEST_F(FolioProgram, TheSecondRunOfADayOffersTheDailyRewardBeforeTheNovel) {
     }
     EXPECT_EQ(second.lines.back()["event"], "end");
 
-    const ProgramRun third = Folio("--headless --autoplay " + data);
+    // Watching advertisements: one gems video before the novel, its reward confirmed.
+    const ProgramRun third = Folio("--headless --autoplay --watch-ads " + data);
     ASSERT_EQ(third.status, 0) << third.err;
     const std::vector<std::string> again = screens(third);
     EXPECT_EQ(std::find(again.begin(), again.end(), "daily_reward"), again.end()) << "taken today already";
+    bool rewardedBeforeTheNovel = false;
+    for (const Json& line : third.lines) {
+        if (line["event"] == "page" || (line["event"] == "screen" && line["name"] == "novel")) {
+            break;
+        }
+        if (line["event"] == "ad_result") {
+            EXPECT_EQ(line, Json::parse(R"({"event":"ad_result","placement":"Rewarded_Gems","result":"Rewarded"})"));
+            rewardedBeforeTheNovel = true;
+        }
+    }
+    EXPECT_TRUE(rewardedBeforeTheNovel) << third.err;
 }
 
 }  // namespace
