@@ -22,6 +22,7 @@
 #include "menu/promotion_window.h"
 #include "menu/resource_icon.h"
 #include "menu/resources_panel.h"
+#include "menu/user_id_text.h"
 #include "services/ads.h"
 #include "menu/fly_particle.h"
 #include "tests/server/channel_fixture.h"
@@ -390,6 +391,14 @@ TEST_F(RewardWindows, ThePromotionWindowHidesTheIconsUntilClosed) {
     EXPECT_NE(waits.Top(), nullptr) << "up until the window has gone";
     frames.Tick(20);
     EXPECT_EQ(waits.Top(), nullptr);
+}
+
+TEST_F(RewardWindows, TheUserIdShowsWhileSignedIn) {
+    Menu::UI::UserIDText& id = Menu::UI::BuildUserIDText(canvasObject, *user);
+    EXPECT_TRUE(id.text->enabled());
+    EXPECT_EQ(id.text->text(), "User ID: " + std::to_string(user->id()));
+    id.OnStatus(false);
+    EXPECT_FALSE(id.text->enabled());
 }
 
 // The gems advertising window on the mediation double and the real server's placements.
