@@ -25,6 +25,7 @@ void AutoplayOutput::Page(const std::string& novel, int32_t chapter, int32_t id,
     line["text"] = text;
     line["screenshot"] = OrNull(screenshot);
     Write(line);
+    ++pages_;
 }
 
 void AutoplayOutput::Screen(const std::string& name, const std::optional<std::string>& novel,

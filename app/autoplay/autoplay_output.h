@@ -31,11 +31,13 @@ public:
 
     // Lines written so far.
     int64_t lineCount() const { return lines_; }
+    int64_t pageCount() const { return pages_; }
 
 private:
     void Write(const Json& line);
     std::ostream* out_;
     int64_t lines_ = 0;
+    int64_t pages_ = 0;
 };
 
 }  // namespace folio::App

@@ -9,7 +9,8 @@ namespace folio::App {
 
 ReadingAutoplay::ReadingAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers,
                                  AutoplayOutput& output, Options options)
-    : waits_(&waits), pointers_(&pointers), output_(&output), options_(std::move(options)) {}
+    : waits_(&waits), pointers_(&pointers), output_(&output), options_(std::move(options)),
+      lastLineAt_(options_.clock->Now()) {}
 
 void ReadingAutoplay::Update(float dt) {
     if (stuck_) {
@@ -17,7 +18,7 @@ void ReadingAutoplay::Update(float dt) {
     }
     if (output_->lineCount() != linesSeen_) {
         linesSeen_ = output_->lineCount();
-        sinceLine_ = 0;
+        NoteProgress();
     }
     const UI::PlayerWait* wait = waits_->Top();
     if (wait != nullptr && (wait->kind == UI::PlayerWait::SCREEN || (options_.ready && !options_.ready()))) {
@@ -49,7 +50,7 @@ void ReadingAutoplay::Update(float dt) {
         }
     }
     sinceLine_ += dt;
-    if (!stuck_ && sinceLine_ >= STUCK_SECONDS) {
+    if (!stuck_ && sinceLine_ >= STUCK_SECONDS && options_.clock->Now() - lastLineAt_ >= STUCK_WALL_MINIMUM) {
         Fail("stuck on page " + std::to_string(lastPage_));
     }
 }

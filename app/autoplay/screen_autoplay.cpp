@@ -13,6 +13,22 @@ void ScreenAutoplay::Finish(const char* reason) {
     finished_ = true;
 }
 
+void ScreenAutoplay::Fail(const std::string& message) {
+    output_->Error("autoplay", message, options_.screenshot ? options_.screenshot("error") : std::nullopt);
+    failed_ = true;
+}
+
+bool ScreenAutoplay::NovelWindowGoesRound(const UI::PlayerWait& wait) {
+    if (wait.screen != NOVEL) {
+        return false;
+    }
+    if (output_->pageCount() != pagesAtNovelWindow_) {
+        pagesAtNovelWindow_ = output_->pageCount();
+        novelWindowRepeats_ = 0;
+    }
+    return ++novelWindowRepeats_ >= NOVEL_WINDOW_REPEATS;
+}
+
 void ScreenAutoplay::Update() {
     if (finished_ || failed_) {
         return;
@@ -36,6 +52,11 @@ void ScreenAutoplay::Update() {
         output_->Screen(wait->screen, wait->novel, wait->chapter, shot);
         if (chaptersRead_ >= options_.chapters) {
             Finish("done");
+            return;
+        }
+        if (NovelWindowGoesRound(*wait)) {
+            Fail("the window of " + wait->novel.value_or("the novel") + " opens no chapter " +
+                 (wait->chapter ? std::to_string(*wait->chapter) : std::string()) + " (no key for it?)");
             return;
         }
         Act(*wait);
@@ -97,9 +118,7 @@ void ScreenAutoplay::Act(const UI::PlayerWait& wait) {
     if (wait.screen == MENU) {
         control = NovelCover(wait);
         if (control == nullptr) {
-            output_->Error("autoplay", "The menu has no novel \"" + options_.novel.value_or("") + "\"",
-                           options_.screenshot ? options_.screenshot("error") : std::nullopt);
-            failed_ = true;
+            Fail("The menu has no novel \"" + options_.novel.value_or("") + "\"");
             return;
         }
     } else if (wait.screen == CHAPTER_END && (!wait.chapter || OffersAnotherNovel(wait))) {

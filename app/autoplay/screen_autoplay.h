@@ -30,6 +30,9 @@ public:
     static constexpr const char* FEATURED = "featured";
     // A press that changed nothing is made again after this many frames.
     static constexpr int RETRY_FRAMES = 60;
+    // The novel window shown this often with no page read in between does not open its chapter
+    // (no key for it): the run fails instead of going round the menu for ever.
+    static constexpr int NOVEL_WINDOW_REPEATS = 3;
 
     struct Options {
         int32_t chapters = 1;
@@ -56,7 +59,7 @@ public:
     int32_t chaptersRead() const { return chaptersRead_; }
     // The "end" line was written.
     bool finished() const { return finished_; }
-    // The "error" line was written (the menu has no such novel).
+    // The "error" line was written (the menu has no such novel, its window opens no chapter).
     bool failed() const { return failed_; }
     // A chapter of another novel than the asked one is being left (its pages are not read).
     bool leaving() const { return leaving_; }
@@ -66,6 +69,9 @@ private:
     // A featured chapter of another novel opened: leaves it by the reader menu.
     bool LeaveOtherNovel(const UI::PlayerWait* top);
     void Finish(const char* reason);
+    void Fail(const std::string& message);
+    // Counts the novel window's showings without a page between them; true when it goes round.
+    bool NovelWindowGoesRound(const UI::PlayerWait& wait);
     // The end of a novel's last chapter that suggests another novel's chapter instead.
     bool OffersAnotherNovel(const UI::PlayerWait& wait) const;
     // The menu's control for the novel to read, or null.
@@ -83,6 +89,8 @@ private:
     bool failed_ = false;
     bool leaving_ = false;
     std::optional<std::pair<std::string, int32_t>> left_;
+    int64_t pagesAtNovelWindow_ = -1;
+    int novelWindowRepeats_ = 0;
 };
 
 }  // namespace folio::App

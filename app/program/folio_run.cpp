@@ -294,7 +294,9 @@ std::optional<int> FolioRun::Start() {
         return EXIT_NO_WINDOW;
     }
     if (s.options.headless) {
+        // Nobody sees a headless frame: only screenshots are drawn.
         s.host->present = false;
+        s.host->draw = false;
     }
     s.screenshots = std::make_unique<ScreenshotFiles>(
         s.options.screenshots,
@@ -429,7 +431,10 @@ int FolioRun::Run() {
         return *refused;
     }
     if (state_->options.headless) {
+        // Frames go as fast as they can, except while the reader only waits for the network: a
+        // slow answer then costs a few frames instead of many seconds of autoplay time.
         while (Frame(HEADLESS_FRAME)) {
+            state_->services->http.Wait(HEADLESS_NETWORK_WAIT);
         }
     } else {
         Engine::FrameTimer timer(Clock::System());

@@ -4,6 +4,7 @@
 // services and the start scene, then frames until the window closes, SIGTERM comes or autoplay
 // ends. Quitting raises the quit (the chapter controller saves), runs frames until the request
 // channel is idle (at most 3 s) and only then stops the embedded server.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ class MenuScene;
 class FolioRun {
 public:
     static constexpr float HEADLESS_FRAME = 1.0f / 60.0f;
+    // A headless frame waits at most this long for the network when a transfer is under way.
+    static constexpr std::chrono::milliseconds HEADLESS_NETWORK_WAIT{5};
     static constexpr float QUIT_DRAIN_SECONDS = 3.0f;
 
     // `programDir`: the folder of the program, where the installed or checkout content is found.

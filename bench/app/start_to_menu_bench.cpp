@@ -18,6 +18,7 @@
 #include "menu/novel_cover.h"
 #include "menu/novels_group.h"
 #include "menu/novels_menu.h"
+#include "platform/sdl/sdl_host.h"
 #include "tests/app/folio_fixture.h"
 #include "ui/shutter.h"
 
@@ -82,6 +83,9 @@ public:
         }
         const auto start = Clock::now();
         Restart();
+        // Every frame is drawn and presented, as in a window.
+        run->host().draw = true;
+        run->host().present = true;
         frames = 0;
         auto next = start;
         while (!MenuDrawn()) {

@@ -271,6 +271,12 @@ void CurlHttpClient::ClearCookieCache() {
     curl_easy_cleanup(easy);
 }
 
+void CurlHttpClient::Wait(std::chrono::milliseconds most) {
+    if (!active_.empty()) {
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(most.count()), nullptr);
+    }
+}
+
 void CurlHttpClient::Poll() {
     if (!active_.empty()) {
         int running = 0;

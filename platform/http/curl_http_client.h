@@ -42,6 +42,9 @@ public:
 
     // Transfers started and not yet ended.
     size_t activeCount() const { return active_.size(); }
+    // Sleeps until a transfer has something to do or `most` has passed; returns at once when
+    // none is under way. For loops that would otherwise spin while they wait for the network.
+    void Wait(std::chrono::milliseconds most);
 
     class Transfer;
 

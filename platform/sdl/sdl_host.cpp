@@ -48,6 +48,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(Engine::FrameLoop& loop, Engine::World&
     host->inputHook_ =
         loop.AddHook(Engine::FramePhase::Input, [self](float) { self->PumpEvents(); });
     host->renderHook_ = loop.AddHook(Engine::FramePhase::Render, [self](float) {
+        if (!self->draw) {
+            return;
+        }
         self->renderer_->SetFocusedField(self->input_->knownFocusedField());
         self->renderer_->Draw(*self->world_);
         if (self->present) {

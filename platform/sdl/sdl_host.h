@@ -66,6 +66,9 @@ public:
     bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
     // Presenting can be turned off for benchmarks that read the frame instead.
     bool present = true;
+    // Frames nobody sees (a headless run) can be left undrawn: screenshots draw their own. A frame
+    // drawn but never presented would otherwise wait in the renderer's queue with every later one.
+    bool draw = true;
 
     // Keeps every root canvas at the window's pixel size (also done in each Input phase).
     void SyncCanvases();

@@ -293,10 +293,16 @@ TEST(ClientCrashTest, KilledReadersStartAgainWithTheirFilesIntactAndResumeWhereT
         bool ended = false;
         int pages = 0;
         const auto startUpMoment = Clock::now() + startUpDelay;
+        // A run reads at most one chapter: this is far longer than it takes.
+        const auto runDeadline = Clock::now() + std::chrono::seconds(120);
         bool stalled = false;
         while (true) {
+            if (Clock::now() >= runDeadline) {
+                stalled = true;  // lines, but the chapter does not go on
+                break;
+            }
             // A reader that writes nothing for this long has stopped reading.
-            const auto lineDeadline = Clock::now() + std::chrono::seconds(30);
+            const auto lineDeadline = std::min(Clock::now() + std::chrono::seconds(30), runDeadline);
             const std::optional<std::string> line =
                 folio.ReadLine(moment == Moment::StartUp ? std::min(startUpMoment, lineDeadline) : lineDeadline);
             if (!line) {
@@ -350,8 +356,9 @@ TEST(ClientCrashTest, KilledReadersStartAgainWithTheirFilesIntactAndResumeWhereT
             }
         }
         const std::optional<Acknowledged> after = ServerProgress(serverDb, earlierReaders);
-        if (ended && after && after->complete) {
-            // The novel was read to its last chapter: the next reader is a new one.
+        if (after && after->complete) {
+            // The novel was read to its last chapter (the run may have been killed just after):
+            // the next reader is a new one.
             freshFolders();
         }
         if (::testing::Test::HasFailure()) {

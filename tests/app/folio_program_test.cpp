@@ -136,6 +136,18 @@ TEST_F(FolioProgram, AskingForMoreChaptersThanTheNovelHasEndsAtItsLastChapter) {
     }
 }
 
+TEST_F(FolioProgram, AWindowThatOpensNoChapterEndsAutoplayInsteadOfGoingRoundTheMenu) {
+    const std::string folders =
+        " --data-dir " + (dir.path() / "data").string() + " --cache-dir " + (dir.path() / "cache").string();
+    ASSERT_EQ(Folio("--headless --autoplay --novel harbor-light --chapters 9" + folders).status, 0);
+    // The novel is read to its end: its window offers no chapter to start.
+    const ProgramRun again = Folio("--headless --autoplay --novel harbor-light" + folders);
+    EXPECT_EQ(again.status, 1) << again.err;
+    ASSERT_FALSE(again.lines.empty());
+    EXPECT_EQ(again.lines.back()["event"], "error") << again.lines.back().dump();
+    EXPECT_LT(again.lines.size(), 20u) << "it went round the menu";
+}
+
 TEST_F(FolioProgram, ChapterTwosCharactersStandOnTheirSidesAndItsWardrobeAndChatPlay) {
     const fs::path shots = dir.path() / "shots";
     const ProgramRun run =

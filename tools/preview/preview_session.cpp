@@ -463,7 +463,9 @@ int Session::Run() {
         return EXIT_BAD_INPUT;
     }
     if (options_.headless) {
+        // Nobody sees a headless frame: only screenshots are drawn.
         host_->present = false;
+        host_->draw = false;
     }
     screenshots_ = std::make_unique<App::ScreenshotFiles>(
         options_.screenshots,

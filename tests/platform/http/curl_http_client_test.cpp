@@ -162,6 +162,25 @@ TEST_F(CurlHttpClientTest, NothingIsSentOrCompletedOutsidePoll) {
     EXPECT_EQ(client.activeCount(), 0u);
 }
 
+TEST_F(CurlHttpClientTest, WaitingReturnsAtOnceWithoutTransfersAndWakesWhenOneMoves) {
+    const auto before = std::chrono::steady_clock::now();
+    client.Wait(10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "nothing to wait for";
+
+    int completions = 0;
+    auto request = client.Get(server.Url("/ok"), [&](IHttpRequest&) { ++completions; });
+    const auto start = std::chrono::steady_clock::now();
+    int waits = 0;
+    while (completions == 0 && waits < 20) {
+        // Each wait ends when the transfer has something to do, long before its 10 s.
+        client.Wait(10s);
+        client.Poll();
+        ++waits;
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 9s);
+}
+
 TEST_F(CurlHttpClientTest, DownloadProgressMovesWhileTheBodyArrives) {
     bool done = false;
     auto request = client.Get(server.Url("/trickle"), [&](IHttpRequest&) { done = true; });
