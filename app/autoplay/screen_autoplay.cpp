@@ -97,11 +97,8 @@ bool ScreenAutoplay::LeaveOtherNovel(const UI::PlayerWait* top) {
 }
 
 bool ScreenAutoplay::OffersAnotherNovel(const UI::PlayerWait& wait) const {
-    if (!wait.novel || !options_.reading) {
-        return false;
-    }
-    const auto reading = options_.reading();
-    return reading && reading->first != *wait.novel;
+    // Without a novel asked for, the run goes on into the novel the end window suggests.
+    return options_.novel && wait.novel && *wait.novel != *options_.novel;
 }
 
 const Engine::RectTransform* ScreenAutoplay::NovelCover(const UI::PlayerWait& wait) const {

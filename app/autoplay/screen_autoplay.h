@@ -5,7 +5,8 @@
 // of a chapter while fewer than the asked number were read; start-action windows and the ad
 // card are closed, a featured chapter of another novel is left by the reader menu. Once the
 // asked number of chapters was read, the next screen ends the run ("end", "done"); an end of
-// chapter that names no next chapter of the novel read ends it as "last chapter".
+// chapter that names no next chapter (or, with a novel asked for, another novel's) ends it as
+// "last chapter".
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,7 +73,7 @@ private:
     void Fail(const std::string& message);
     // Counts the novel window's showings without a page between them; true when it goes round.
     bool NovelWindowGoesRound(const UI::PlayerWait& wait);
-    // The end of a novel's last chapter that suggests another novel's chapter instead.
+    // The end of the asked novel's last chapter, suggesting another novel's chapter instead.
     bool OffersAnotherNovel(const UI::PlayerWait& wait) const;
     // The menu's control for the novel to read, or null.
     const Engine::RectTransform* NovelCover(const UI::PlayerWait& wait) const;

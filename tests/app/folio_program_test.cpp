@@ -124,7 +124,8 @@ TEST_F(FolioProgram, AutoplayReadsTwoChaptersWithItsLinesAndScreenshots) {
 }
 
 TEST_F(FolioProgram, AskingForMoreChaptersThanTheNovelHasEndsAtItsLastChapter) {
-    // The last chapter's end window suggests another novel: the run ends there.
+    // The last chapter's end window suggests another novel: with this one asked for, the run
+    // ends there.
     const ProgramRun run = Folio("--headless --autoplay --novel harbor-light --chapters 9");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.lines.empty());
@@ -134,6 +135,21 @@ TEST_F(FolioProgram, AskingForMoreChaptersThanTheNovelHasEndsAtItsLastChapter) {
             EXPECT_EQ(line["novel"], "harbor-light") << line.dump();
         }
     }
+}
+
+TEST_F(FolioProgram, WithoutANovelAskedForTheRunGoesOnIntoTheNovelTheLastEndSuggests) {
+    const ProgramRun run = Folio("--headless --autoplay --chapters 4");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), Json::parse(R"({"event":"end","chapters":4,"reason":"done"})"));
+    std::set<std::pair<std::string, int32_t>> chapters;
+    for (const Json& line : run.lines) {
+        if (line["event"] == "page") {
+            chapters.insert({line["novel"].get<std::string>(), line["chapter"].get<int32_t>()});
+        }
+    }
+    EXPECT_EQ(chapters, (std::set<std::pair<std::string, int32_t>>{
+                            {"harbor-light", 1}, {"harbor-light", 2}, {"harbor-light", 3}, {"night-train", 1}}));
 }
 
 TEST_F(FolioProgram, AWindowThatOpensNoChapterEndsAutoplayInsteadOfGoingRoundTheMenu) {
