@@ -140,16 +140,6 @@ protected:
         EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
         return pixels;
     }
-    // Distinct colours in a box: a blank or flat area has one or two.
-    static size_t Colours(const Platform::Pixels& p, ScreenBox b) {
-        std::set<uint32_t> seen;
-        for (int y = std::max(b.top, 0); y < std::min(b.bottom, p.height); y += 3) {
-            for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); x += 3) {
-                seen.insert(p.At(x, y) & 0xF0F0F0);
-            }
-        }
-        return seen.size();
-    }
     static bool Inside(ScreenBox inner, ScreenBox outer) {
         return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
                inner.bottom <= outer.bottom;
@@ -187,7 +177,7 @@ TEST_F(MenuScreens, MenuShowsTheBannerAndEveryGroupOnScreen) {
     // The panel's icons stand in the top bar, above the banner.
     EXPECT_LE(BoxOf(resources.panel->keysIconView->sceneObject().rectTransform()).bottom, banner.top);
     EXPECT_TRUE(Inside(banner, screen));
-    EXPECT_GT(Colours(p, BoxOf(menu.last->image->rectTransform())), 20u) << "the header picture shows";
+    EXPECT_GT(DistinctColours(p, BoxOf(menu.last->image->rectTransform())), 20u) << "the header picture shows";
     EXPECT_EQ(menu.last->title->text(), "The Harbor Light");
     EXPECT_EQ(menu.last->continueText->text(), "Continue");
     ASSERT_EQ(menu.groups().size(), 2u);
@@ -198,7 +188,7 @@ TEST_F(MenuScreens, MenuShowsTheBannerAndEveryGroupOnScreen) {
         EXPECT_GE(box.top, previousBottom) << group->headText->text();
         previousBottom = box.bottom;
         for (auto* cover : group->covers()) {
-            EXPECT_GT(Colours(p, BoxOf(cover->image->rectTransform())), 20u) << cover->key;
+            EXPECT_GT(DistinctColours(p, BoxOf(cover->image->rectTransform())), 20u) << cover->key;
         }
     }
     EXPECT_EQ(menu.groups()[0]->headText->text(), "Mystery");
@@ -222,7 +212,7 @@ TEST_F(MenuScreens, TheFooterListComesBelowTheGroupsAtTheEndOfTheScroll) {
     EXPECT_GE(list.top, last.bottom);
     EXPECT_LE(list.bottom, SCREEN_H);
     EXPECT_GT(list.bottom - list.top, 200);
-    EXPECT_GT(Colours(p, list), 10u) << "the footer's pictures and texts are drawn";
+    EXPECT_GT(DistinctColours(p, list), 10u) << "the footer's pictures and texts are drawn";
 }
 
 TEST_F(MenuScreens, NovelWindowShowsItsPictureTextsAndButtons) {
@@ -233,7 +223,7 @@ TEST_F(MenuScreens, NovelWindowShowsItsPictureTextsAndButtons) {
     Run(40);
     Menu::UI::NovelWindow& window = *menu.novelWindow;
     Platform::Pixels p = Save("novel.png");
-    EXPECT_GT(Colours(p, BoxOf(window.coverImage->rectTransform())), 20u);
+    EXPECT_GT(DistinctColours(p, BoxOf(window.coverImage->rectTransform())), 20u);
     EXPECT_EQ(window.chapterText->text(), "Chapter 2");
     EXPECT_EQ(window.continueText->text(), "Continue");
     EXPECT_TRUE(window.continueKey->activeSelf());
@@ -258,7 +248,7 @@ TEST_F(MenuScreens, NovelWindowShowsItsPictureTextsAndButtons) {
     Run(30);
     p = Save("novel-restart.png");
     const ScreenBox reset = BoxOf(window.restartFullBtn->sceneObject().rectTransform());
-    EXPECT_GT(Colours(p, reset), 3u);
+    EXPECT_GT(DistinctColours(p, reset), 3u);
     // The open panel stays clear of the button row.
     const ScreenBox panel = BoxOf(window.restartObj->rectTransform());
     EXPECT_LE(panel.bottom, BoxOf(window.restartVarsBtn->sceneObject().rectTransform()).top);
@@ -287,7 +277,7 @@ TEST_F(MenuScreens, WithoutAKeyTheMessageDialogStandsOverTheWindow) {
     ASSERT_TRUE(dialog.isActive());
     EXPECT_EQ(dialog.text->text(), "You have no keys left. The next key comes in 12:34.");
     const ScreenBox text = BoxOf(dialog.text->rectTransform());
-    EXPECT_GT(Colours(p, text), 2u) << "the message is drawn";
+    EXPECT_GT(DistinctColours(p, text), 2u) << "the message is drawn";
     EXPECT_TRUE(Inside(BoxOf(dialog.yesBtn->sceneObject().rectTransform()), ScreenBox{0, 0, SCREEN_W, SCREEN_H}));
 }
 

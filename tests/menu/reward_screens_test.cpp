@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/skin_symbols/skin_symbols.h"
 #include "core/json.h"
 #include "engine/button.h"
 #include "engine/image.h"
@@ -62,11 +63,7 @@ protected:
         SdlFixture::SetUp();
         textures = std::make_unique<Platform::TextureLoader>(host->textureLoader());
         skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), *textures);
-        std::vector<SDL_Rect> cells;
-        for (const UI::IconCell& c : skin.symbolCells()) {
-            cells.push_back(SDL_Rect{c.x, c.y, c.width, c.height});
-        }
-        host->text().SetSymbols(Platform::SymbolSheet::Load(skin.iconSheetPath().string(), cells));
+        App::UseSkinSymbols(skin, host->text());
         local = std::make_unique<Lang::Local>(requests, Lang::LoadTextTables(Lang::BuiltInTextsDirectory()), "en");
         requests.SetUser("custom", "42", "token", "en");
         requests.onError.Add([](Server::ErrorType type, const Server::ErrorData& data) {
@@ -113,16 +110,6 @@ protected:
         std::string error;
         EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
         return pixels;
-    }
-    // Distinct colours in a box: a blank or flat area has one or two.
-    static size_t Colours(const Platform::Pixels& p, ScreenBox b) {
-        std::set<uint32_t> seen;
-        for (int y = std::max(b.top, 0); y < std::min(b.bottom, p.height); y += 2) {
-            for (int x = std::max(b.left, 0); x < std::min(b.right, p.width); x += 2) {
-                seen.insert(p.At(x, y) & 0xF0F0F0);
-            }
-        }
-        return seen.size();
     }
     // Every label under `root` that shows text fits inside `bounds`.
     void ExpectTextsInside(const Engine::SceneObject& root, ScreenBox bounds) {
@@ -175,7 +162,7 @@ TEST_F(RewardScreens, DailyRewardOnDayThree) {
     EXPECT_LE(panelBox.right, SCREEN_W);
     ExpectTextsInside(window.sceneObject(), panelBox);
     for (const auto* item : window.items()) {
-        EXPECT_GT(Colours(p, BoxOf(item->mainItem->rectTransform())), 4u) << "the symbol and number show";
+        EXPECT_GT(DistinctColours(p, BoxOf(item->mainItem->rectTransform())), 4u) << "the symbol and number show";
     }
     EXPECT_TRUE(panel->gemsIconView->isShowed());
     EXPECT_EQ(panel->keysIconView->timerText->text(), "25:30");
@@ -247,7 +234,7 @@ TEST_F(RewardScreens, HouseAdCardCountingDown) {
     Run(100);
     const Platform::Pixels p = Save("ad_card.png");
     EXPECT_EQ(card.countdown->text(), "Reward in 4");
-    EXPECT_GT(Colours(p, BoxOf(card.picture->rectTransform())), 20u) << "the novel's picture shows";
+    EXPECT_GT(DistinctColours(p, BoxOf(card.picture->rectTransform())), 20u) << "the novel's picture shows";
     card.Close();
 }
 
