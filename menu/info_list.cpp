@@ -20,7 +20,8 @@ constexpr float IMG_TEXT_HEIGHT = 150;
 constexpr float IMG_LINK_HEIGHT = 220;
 constexpr float SOCIALS_HEIGHT = 96;
 constexpr float PICTURE_SIZE = 120;
-constexpr float SOCIAL_ICON = 80;
+constexpr float SOCIAL_BUTTON_WIDTH = 200;
+constexpr float SOCIAL_BUTTON_HEIGHT = 72;
 
 void PreferHeight(Engine::SceneObject& object, float height) {
     object.AddComponent<Engine::LayoutElement>().preferredHeight = height;
@@ -144,14 +145,11 @@ InfoList& BuildInfoList(Engine::SceneObject& parent, const folio::UI::Skin& skin
     icons.childAlignment = Engine::TextAnchor::MiddleCenter;
     icons.SetSpacing(Theme::SPACING * 2);
     for (const char* key : SOCIAL_KEYS) {
+        // A labelled button per link, as readable as the window's other buttons.
         Engine::SceneObject& icon = row.CreateChild(std::string("Icon_") + key);
-        icon.rectTransform().SetSizeDelta({SOCIAL_ICON, SOCIAL_ICON});
-        ButtonParts button = IconButton(icon, skin, folio::UI::SkinSprites::PLATE, Theme::PLATE);
-        Engine::Label& label = folio::UI::Localize(
-            Write(Stretch(icon, "Text", {6, 6, 0, 0}), "", Theme::FONT_MIN, Engine::TextAnchor::MiddleCenter),
-            std::string("Social ") + key);
-        label.SetWrapping(false);
-        label.SetAutoSize(true, 12, Theme::FONT_MIN);
+        icon.rectTransform().SetSizeDelta({SOCIAL_BUTTON_WIDTH, SOCIAL_BUTTON_HEIGHT});
+        ButtonParts button = Button(icon, skin, "");
+        folio::UI::Localize(*button.label, std::string("Social ") + key);
         socials.icons.push_back({key, button.button});
     }
     socials.Init();
