@@ -129,20 +129,8 @@ protected:
         }
         return catalog;
     }
-    void Run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            loop.Tick(1.0f / 60);
-        }
-    }
     Platform::Pixels Save(const std::string& name) {
-        Platform::Pixels pixels = Frame();
-        std::string error;
-        EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
-        return pixels;
-    }
-    static bool Inside(ScreenBox inner, ScreenBox outer) {
-        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-               inner.bottom <= outer.bottom;
+        return SaveFrame(dir / name);
     }
 
     std::unique_ptr<Platform::TextureLoader> textures;
@@ -176,7 +164,7 @@ TEST_F(MenuScreens, MenuShowsTheBannerAndEveryGroupOnScreen) {
     const ScreenBox banner = BoxOf(menu.last->sceneObject().rectTransform());
     // The panel's icons stand in the top bar, above the banner.
     EXPECT_LE(BoxOf(resources.panel->keysIconView->sceneObject().rectTransform()).bottom, banner.top);
-    EXPECT_TRUE(Inside(banner, screen));
+    EXPECT_TRUE(BoxInside(banner, screen));
     EXPECT_GT(DistinctColours(p, BoxOf(menu.last->image->rectTransform())), 20u) << "the header picture shows";
     EXPECT_EQ(menu.last->title->text(), "The Harbor Light");
     EXPECT_EQ(menu.last->continueText->text(), "Continue");
@@ -184,7 +172,7 @@ TEST_F(MenuScreens, MenuShowsTheBannerAndEveryGroupOnScreen) {
     int previousBottom = banner.bottom;
     for (auto* group : menu.groups()) {
         const ScreenBox box = BoxOf(group->sceneObject().rectTransform());
-        EXPECT_TRUE(Inside(box, screen)) << group->headText->text() << " " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+        EXPECT_TRUE(BoxInside(box, screen)) << group->headText->text() << " " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
         EXPECT_GE(box.top, previousBottom) << group->headText->text();
         previousBottom = box.bottom;
         for (auto* cover : group->covers()) {
@@ -269,7 +257,7 @@ TEST_F(MenuScreens, WithoutAKeyTheMessageDialogStandsOverTheWindow) {
     menu.OnNovelSelect("harbor-light");
     Run(40);
     Save("novel-ads-key.png");
-    EXPECT_TRUE(Inside(BoxOf(adsKey.sceneObject().rectTransform()), BoxOf(window.adsKeySlot->rectTransform())));
+    EXPECT_TRUE(BoxInside(BoxOf(adsKey.sceneObject().rectTransform()), BoxOf(window.adsKeySlot->rectTransform())));
     menu.novelWindow->OnContinue();
     Run(40);
     const Platform::Pixels p = Save("novel-no-key.png");
@@ -278,7 +266,7 @@ TEST_F(MenuScreens, WithoutAKeyTheMessageDialogStandsOverTheWindow) {
     EXPECT_EQ(dialog.text->text(), "You have no keys left. The next key comes in 12:34.");
     const ScreenBox text = BoxOf(dialog.text->rectTransform());
     EXPECT_GT(DistinctColours(p, text), 2u) << "the message is drawn";
-    EXPECT_TRUE(Inside(BoxOf(dialog.yesBtn->sceneObject().rectTransform()), ScreenBox{0, 0, SCREEN_W, SCREEN_H}));
+    EXPECT_TRUE(BoxInside(BoxOf(dialog.yesBtn->sceneObject().rectTransform()), ScreenBox{0, 0, SCREEN_W, SCREEN_H}));
 }
 
 }  // namespace

@@ -99,17 +99,9 @@ protected:
     }
     // The panel sits on the top canvas in the application: in front of every window.
     void PanelToFront() { panel->sceneObject().SetAsLastSibling(); }
-    void Run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            loop.Tick(1.0f / 60);
-        }
-    }
     Platform::Pixels Save(const std::string& name) {
         PanelToFront();
-        Platform::Pixels pixels = Frame();
-        std::string error;
-        EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
-        return pixels;
+        return SaveFrame(dir / name);
     }
     // Every label under `root` that shows text fits inside `bounds`.
     void ExpectTextsInside(const Engine::SceneObject& root, ScreenBox bounds) {

@@ -51,20 +51,8 @@ protected:
         dir = std::filesystem::path(FOLIO_MENU_SCREENSHOT_DIR);
         std::filesystem::create_directories(dir);
     }
-    void Run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            loop.Tick(1.0f / 60);
-        }
-    }
     Platform::Pixels Save(const std::string& name) {
-        Platform::Pixels pixels = Frame();
-        std::string error;
-        EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
-        return pixels;
-    }
-    static bool Inside(ScreenBox inner, ScreenBox outer) {
-        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-               inner.bottom <= outer.bottom;
+        return SaveFrame(dir / name);
     }
     // Every label under `root` fits its box on one line unless it wraps, and its box lies in
     // `frame`.
@@ -75,7 +63,7 @@ protected:
             if (label->text().empty()) {
                 continue;
             }
-            EXPECT_TRUE(Inside(BoxOf(label->rectTransform()), frame)) << screen << ": " << label->text();
+            EXPECT_TRUE(BoxInside(BoxOf(label->rectTransform()), frame)) << screen << ": " << label->text();
             // Measured at the size it is drawn at (labels that fit by shrinking have shrunk).
             const Engine::Vec2 box = label->rectTransform().rect().size;
             const Engine::Padding margins = label->margins();

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "engine/canvas.h"
 #include "engine/frame_loop.h"
@@ -101,6 +103,18 @@ protected:
     Platform::Pixels Frame(float dt = 1.0f / 60.0f) {
         loop.Tick(dt);
         return Platform::ReadPixels(host->window().renderer());
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            loop.Tick(1.0f / 60);
+        }
+    }
+    // Runs a frame, writes it to `file` as a PNG for a person to look at, and gives it back.
+    Platform::Pixels SaveFrame(const std::filesystem::path& file) {
+        Platform::Pixels pixels = Frame();
+        std::string error;
+        EXPECT_TRUE(Platform::SavePng(host->window().renderer(), file.string(), &error)) << error;
+        return pixels;
     }
 
     // The rectangle on a screen `screenHeight` pixels high.

@@ -79,10 +79,7 @@ protected:
         }
     }
     Platform::Pixels Save(const std::string& name) {
-        Platform::Pixels pixels = Frame();
-        std::string error;
-        EXPECT_TRUE(Platform::SavePng(host->window().renderer(), (dir / name).string(), &error)) << error;
-        return pixels;
+        return SaveFrame(dir / name);
     }
     // A label's text fits its box on one line or wrapped; one that shrinks to fit does so
     // before reaching its smallest size.
