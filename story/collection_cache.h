@@ -1,8 +1,9 @@
 #pragma once
 // Pools of reusable scratch collections, so that code parsing and evaluating on every page
 // turn allocates nothing once warm. One pool per collection type, each a thread-safe
-// last-in first-out stack of released collections. A `Pooled` handle gives its collection
-// back (cleared, capacity kept) when it goes out of scope, also when an exception unwinds.
+// last-in first-out stack of released collections, with a small lock-free front per thread.
+// A `Pooled` handle gives its collection back (cleared, capacity kept) when it goes out of
+// scope, also when an exception unwinds.
 
 #include <memory>
 #include <mutex>
@@ -21,9 +22,16 @@ class CollectionCache {
 public:
     template <class TCollection, class TElement>
     struct InnerCache {
+        // Each thread keeps up to LOCAL_LIMIT released collections of its own, taken again
+        // without a lock; more go to the shared stack. A thread's own go with it when it ends.
+        static constexpr size_t LOCAL_LIMIT = 16;
+
         static std::unique_ptr<TCollection> Take() {
             std::unique_ptr<TCollection> collection;
-            {
+            if (!local.empty()) {
+                collection = std::move(local.back());
+                local.pop_back();
+            } else {
                 std::lock_guard lock(mutex);
                 if (!stack.empty()) {
                     collection = std::move(stack.back());
@@ -41,17 +49,23 @@ public:
 
         static void Give(std::unique_ptr<TCollection> collection) {
             collection->clear();
+            if (local.size() < LOCAL_LIMIT) {
+                local.push_back(std::move(collection));
+                return;
+            }
             std::lock_guard lock(mutex);
             stack.push_back(std::move(collection));
         }
 
+        // Released collections this thread can take: its own and the shared ones.
         static size_t PooledCount() {
             std::lock_guard lock(mutex);
-            return stack.size();
+            return local.size() + stack.size();
         }
 
         static inline std::mutex mutex;
         static inline std::vector<std::unique_ptr<TCollection>> stack;
+        static inline thread_local std::vector<std::unique_ptr<TCollection>> local;
     };
 
     template <class T>

@@ -1,5 +1,8 @@
 #include "story/csv.h"
 
+#include <bit>
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -53,7 +56,78 @@ inline size_t SkipPlain(const unsigned char* s, size_t i, size_t n) {
     return i;
 }
 
+// Bit i of the result: the parity of the set bits of `bits` at positions 0..i.
+inline uint64_t PrefixParity(uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+// Bit i set where s[i] == c, for the 64 bytes from s.
+inline uint64_t ByteMask(const unsigned char* s, unsigned char c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * part));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+                << (16 * part);
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) {
+        mask |= static_cast<uint64_t>(s[i] == c) << i;
+    }
+    return mask;
+#endif
+}
+
 }  // namespace
+
+CSV::RowEndCount CSV::CountRowEnds(std::string_view span) {
+    const auto* s = reinterpret_cast<const unsigned char*>(span.data());
+    const size_t n = span.size();
+    RowEndCount count;
+    // All ones while the position before the current block lies inside quotes.
+    uint64_t quoted = 0;
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const uint64_t quotes = ByteMask(s + i, '"');
+        const uint64_t lineFeeds = ByteMask(s + i, '\n');
+        const uint64_t inside = PrefixParity(quotes) ^ quoted;
+        count.lineFeeds += static_cast<size_t>(std::popcount(lineFeeds));
+        count.rowEnds += static_cast<size_t>(std::popcount(lineFeeds & ~inside));
+        quoted = (inside >> 63) != 0 ? ~uint64_t{0} : 0;
+    }
+    bool inside = quoted != 0;
+    for (; i < n; ++i) {
+        if (s[i] == '"') {
+            inside = !inside;
+        } else if (s[i] == '\n') {
+            ++count.lineFeeds;
+            count.rowEnds += inside ? 0 : 1;
+        }
+    }
+    count.oddQuotes = inside;
+    return count;
+}
+
+size_t CSV::NextRowStart(std::string_view text, size_t from, bool quoted) {
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (text[i] == '\n' && !quoted) {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
 
 // Both run for every cell: keep them in the reading loop.
 [[gnu::always_inline]] inline void CSV::RowReader::Append(size_t begin, size_t end) {

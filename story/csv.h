@@ -22,6 +22,9 @@ public:
         // Reads the next row; false when the sequence has ended.
         bool Next();
         std::span<const std::string_view> row() const { return row_; }
+        // Where the row after the last one read starts; the text's size once the last row is out.
+        size_t position() const { return position_; }
+        bool ended() const { return ended_; }
 
     private:
         struct ScratchCell {
@@ -48,6 +51,25 @@ public:
         std::vector<ScratchCell> scratchCells_;
         std::vector<std::string_view> row_;
     };
+
+    // Row ends counted without reading cells, for splitting a long text into parts that are
+    // read side by side: every double quote toggles the quoted state (a doubled one twice), and
+    // a row ends at each line feed outside quotes.
+    struct RowEndCount {
+        // An odd number of quotes: the text after the span lies inside quotes when the span
+        // starts outside them, and the other way round.
+        bool oddQuotes = false;
+        size_t lineFeeds = 0;
+        // The line feeds that end a row when the span starts outside quotes; started inside,
+        // the others do.
+        size_t rowEnds = 0;
+
+        size_t RowEnds(bool startsQuoted) const { return startsQuoted ? lineFeeds - rowEnds : rowEnds; }
+    };
+    static RowEndCount CountRowEnds(std::string_view span);
+    // The offset just past the first row end at or after `from`, which lies inside quotes when
+    // `quoted`; npos when no row ends there.
+    static size_t NextRowStart(std::string_view text, size_t from, bool quoted);
 
     static RowReader GetRowsIterator(std::string_view text) { return RowReader(text); }
     // Every row, collected into owned strings.

@@ -78,15 +78,30 @@ void Narrative::ScanPages(std::string_view str, const PriceTable& prices,
     ReadPages(chapterText_.Borrow(str), prices, &visit);
 }
 
+void Narrative::ScanPart(std::string_view part, const PriceTable& prices, const TablePart& where,
+                         const std::function<void(const Page&)>& visit,
+                         std::vector<LabelAt>& labels) {
+    ReadPages(chapterText_.Borrow(part), prices, &visit, &where, &labels);
+}
+
+std::string Narrative::DuplicateLabelMessage(std::string_view label, std::string_view firstPage,
+                                             std::string_view page) {
+    std::string message = "A label named '";
+    message.append(label).append("' already exists on page ").append(firstPage);
+    message.append(". The label on page ").append(page).append(" will be skipped.");
+    return message;
+}
+
 void Narrative::ReadPages(std::string_view str, const PriceTable& prices,
-                          const std::function<void(const Page&)>* visit) {
+                          const std::function<void(const Page&)>* visit, const TablePart* part,
+                          std::vector<LabelAt>* partLabels) {
     pageIndex_ = -1;
     gotoIndex_ = -1;
     shownIndex_ = -1;
     pages_.clear();
     gotoLabels_.clear();
     int32_t& line = loadLine_;
-    line = 0;
+    line = part != nullptr ? part->rowsBefore : 0;
     int32_t lastId = 0;
     int32_t pageCount = 0;
     // The page rows and variant rows now go to; a scan reuses one page (and the copies of its
@@ -136,13 +151,13 @@ void Narrative::ReadPages(std::string_view str, const PriceTable& prices,
                 throw TableError("Invalid page order on line " + text::IntToString(line));
             }
             std::string_view label = text::Trim(cells[Record::LABEL_INDEX]);
-            if (!label.empty()) {
+            if (!label.empty() && partLabels != nullptr) {
+                partLabels->push_back({std::string(label), *id, line});
+            } else if (!label.empty()) {
                 auto existing = gotoLabels_.find(label);
                 if (existing != gotoLabels_.end()) {
-                    LogTableError("A label named '" + std::string(label) +
-                                  "' already exists on page " + pageName(existing->second) +
-                                  ". The label on page " + text::IntToString(*id) +
-                                  " will be skipped.");
+                    LogTableError(DuplicateLabelMessage(label, pageName(existing->second),
+                                                        text::IntToString(*id)));
                 } else {
                     gotoLabels_.emplace(std::string(label), pageCount);
                 }
@@ -160,6 +175,11 @@ void Narrative::ReadPages(std::string_view str, const PriceTable& prices,
             target->line = line;
             ++pageCount;
             lastId = *id;
+        }
+        if (part != nullptr && part->nextPageId && *part->nextPageId <= lastId) {
+            // The next part's first row, read here as the whole table's walk would read it.
+            ++line;
+            throw TableError("Invalid page order on line " + text::IntToString(line));
         }
     } catch (const TableError&) {
         visitTarget();

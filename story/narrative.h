@@ -76,6 +76,31 @@ public:
     void ScanPages(std::string_view str, const PriceTable& prices,
                    const std::function<void(const Page&)>& visit);
 
+    // Where one part of a long table sits in it, for reading the parts side by side.
+    struct TablePart {
+        // Rows of the table before the part: its line numbers continue from there.
+        int32_t rowsBefore = 0;
+        // The identifier on the page row that starts the next part (absent for the last part,
+        // or when that row is no page row): it must come after the part's last page.
+        std::optional<int32_t> nextPageId;
+    };
+    // A label as a part of a table defines it.
+    struct LabelAt {
+        std::string label;
+        int32_t page = 0;
+        int32_t line = 0;
+    };
+    // Scans one part of a table as ScanPages scans a whole one, except that its labels are
+    // not checked against each other but appended to `labels` in row order, for the caller to
+    // join the parts' labels (the first of a name counts; DuplicateLabelMessage for the others).
+    // `part` ends at its last row, without a line feed after it, and starts at a page row
+    // unless it is the table's first.
+    void ScanPart(std::string_view part, const PriceTable& prices, const TablePart& where,
+                  const std::function<void(const Page&)>& visit, std::vector<LabelAt>& labels);
+    // The table error about a second label of a name, which the walk skips.
+    static std::string DuplicateLabelMessage(std::string_view label, std::string_view firstPage,
+                                             std::string_view page);
+
     // Rows read by the current or last LoadPages: during a load, the row being read.
     int32_t loadLine() const { return loadLine_; }
     bool hasReadError() const { return hasReadError_; }
@@ -127,7 +152,8 @@ private:
     class DispatchScope;
 
     void ReadPages(std::string_view str, const PriceTable& prices,
-                   const std::function<void(const Page&)>* visit);
+                   const std::function<void(const Page&)>* visit, const TablePart* part = nullptr,
+                   std::vector<LabelAt>* partLabels = nullptr);
     template <class Store>
     void Store(std::string_view key, Store&& assign);
     void ClearParameters();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace folio::Reader {
 namespace {
 
@@ -96,24 +98,62 @@ Rows ReferenceRows(const std::string& text) {
     return rows;
 }
 
-TEST(CSV, MatchesTheCharacterByCharacterDialectOnLongMixedInput) {
-    // Special bytes at every offset of long plain runs, so that skipping plain bytes in blocks
-    // meets each of them at each position within a block.
-    const std::string specials[] = {",",        "\"",       "\n",       "\x01", "\x7F",
-                                    "\xC2\x85", "\xC2\x90", "\xC2\xA9", "\t",   "\r"};
-    uint32_t seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    for (int round = 0; round < 400; ++round) {
+// Random texts with special bytes at every offset of long plain runs, so that skipping plain
+// bytes in blocks meets each of them at each position within a block.
+class MixedTexts {
+public:
+    std::string Next() {
+        static const std::string specials[] = {",",        "\"",       "\n",       "\x01", "\x7F",
+                                               "\xC2\x85", "\xC2\x90", "\xC2\xA9", "\t",   "\r"};
         std::string text;
-        const size_t length = 20 + next() % 200;
+        const size_t length = 20 + Random() % 200;
         while (text.size() < length) {
-            if (next() % 7 == 0) {
-                text += specials[next() % std::size(specials)];
+            if (Random() % 7 == 0) {
+                text += specials[Random() % std::size(specials)];
             } else {
-                text += static_cast<char>('a' + next() % 26);
+                text += static_cast<char>('a' + Random() % 26);
             }
         }
+        return text;
+    }
+
+private:
+    uint32_t Random() { return seed_ = seed_ * 1103515245u + 12345u; }
+    uint32_t seed_ = 12345;
+};
+
+TEST(CSV, MatchesTheCharacterByCharacterDialectOnLongMixedInput) {
+    MixedTexts texts;
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = texts.Next();
         ASSERT_EQ(CSV::GetRows(text), ReferenceRows(text)) << "round " << round;
+    }
+}
+
+TEST(CSV, RowEndsFoundWithoutReadingCellsAgreeWithTheReaderWhereverTheTextIsCut) {
+    MixedTexts texts;
+    for (int round = 0; round < 100; ++round) {
+        const std::string text = texts.Next();
+        SCOPED_TRACE(::testing::PrintToString(text));
+        // Where the reader starts each row after the first.
+        std::vector<size_t> rowStarts;
+        CSV::RowReader reader(text);
+        while (reader.Next() && !reader.ended()) {
+            rowStarts.push_back(reader.position());
+        }
+        const std::string_view all(text);
+        ASSERT_EQ(CSV::CountRowEnds(all).rowEnds, rowStarts.size());
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            const CSV::RowEndCount head = CSV::CountRowEnds(all.substr(0, cut));
+            const bool quoted = head.oddQuotes;
+            EXPECT_EQ(head.rowEnds + CSV::CountRowEnds(all.substr(cut)).RowEnds(quoted),
+                      rowStarts.size())
+                << "cut at " << cut;
+            auto next = std::upper_bound(rowStarts.begin(), rowStarts.end(), cut);
+            EXPECT_EQ(CSV::NextRowStart(all, cut, quoted),
+                      next == rowStarts.end() ? std::string_view::npos : *next)
+                << "cut at " << cut;
+        }
     }
 }
 

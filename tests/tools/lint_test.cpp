@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,9 +14,10 @@ namespace {
 
 using namespace folio::testing;
 
-std::vector<std::string> Lint(const std::string& table, const Reader::PriceTable& prices = {}) {
+std::vector<std::string> Lint(const std::string& table, const Reader::PriceTable& prices = {},
+                              const LintParallelism& parallelism = {}) {
     std::vector<std::string> lines;
-    for (const LintFinding& finding : LintChapter(table, prices)) {
+    for (const LintFinding& finding : LintChapter(table, prices, nullptr, parallelism)) {
         lines.push_back(std::to_string(finding.line) + ": " + finding.message);
     }
     return lines;
@@ -73,6 +75,82 @@ TEST(Lint, ReportsTheRaisedLoadErrorAndWhatLoadedBeforeIt) {
     EXPECT_EQ(Lint(table),
               (std::vector<std::string>{"1: [Table Error] Label 'nowhere' not found",
                                         "2: [Table Error] Invalid page order on line 2"}));
+}
+
+// Pages whose every kind of finding repeats down the table: labels defined twice far apart,
+// jumps up and down to labels that exist or not, bad cells, selectors and prices.
+std::string LongFaultyTable() {
+    std::string table = Row({{ID, "id"}, {TEXT, "header"}});
+    for (int page = 1; page <= 60; ++page) {
+        const std::string id = std::to_string(page);
+        const std::string label = "l" + std::to_string(page % 17);
+        auto add = [&table](const std::string& row) { table += '\n' + row; };
+        switch (page % 6) {
+            case 0:
+                add(Row({{ID, id}, {LABEL, label}, {TYPE, "T"}, {THEN, "goto = l" + std::to_string(page % 23)},
+                         {TEXT, "text, with\n\"quotes\" over lines"}}));
+                break;
+            case 1:
+                add(Row({{ID, id}, {TYPE, "S"}, {COND, "gold >= ten"}}));
+                add(Row({{TYPE, "V"}, {COND, "(a = 1"}, {PRICE, "nokey"}, {IMAGE, "a"}}));
+                add(Row({{TYPE, "VRARE"}, {THEN, "x += many"}}));
+                break;
+            case 2:
+                add(Row({{ID, id}, {LABEL, label}, {TYPE, "Q"}, {ELSE, "goto = l1; ++y"}}));
+                break;
+            case 3:
+                add(Row({{ID, id}, {TYPE, "S"}}));
+                add(Row({{TEXT, "a note without a page"}}));
+                break;
+            case 4:
+                add(Row({{ID, id}, {LABEL, label}, {COND, "a = 1 b = 2"}, {THEN, "goto = nowhere"}}));
+                break;
+            default:
+                add(Row({{ID, id}, {TYPE, "DL"}, {PRICE, "p"}, {TEXT, "plain"}}));
+                break;
+        }
+    }
+    return table;
+}
+
+TEST(Lint, FindingsDoNotDependOnHowTheTableIsSplit) {
+    const Reader::PriceTable prices{{"p", 5}};
+    const std::string table = LongFaultyTable();
+    auto rowOf = [&table](int page) {
+        return table.find("\n" + std::to_string(page) + ",") + 1;
+    };
+    struct Case {
+        const char* name;
+        std::string table;
+    };
+    std::string outOfOrder = table;
+    outOfOrder.replace(rowOf(31), 2, "29");
+    std::string shortRow = table;
+    shortRow.insert(rowOf(40), "\"short,\nrow\"\n");
+    const Case cases[] = {
+        {"whole", table},
+        {"page order broken midway", outOfOrder},
+        {"a short row midway", shortRow},
+        {"a final line feed", table + "\n"},
+    };
+    auto count = [](const std::vector<std::string>& findings, const std::string& part) {
+        return std::count_if(findings.begin(), findings.end(), [&](const std::string& finding) {
+            return finding.find(part) != std::string::npos;
+        });
+    };
+    // Every page that repeats a faulty cell gets its own finding.
+    const std::vector<std::string> all = Lint(table, prices, {1, table.size() + 1});
+    EXPECT_EQ(count(all, "' ten' cannot be converted"), 10);
+    EXPECT_EQ(count(all, "Label 'nowhere' not found"), 10);
+    EXPECT_EQ(count(all, "already exists on page"), 13);  // 30 labelled pages, 17 names
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> whole = Lint(c.table, prices, {1, c.table.size() + 1});
+        ASSERT_GT(whole.size(), 40u);
+        for (size_t partBytes : {1, 13, 97, 400, 2000}) {
+            EXPECT_EQ(Lint(c.table, prices, {3, partBytes}), whole) << "parts of " << partBytes;
+        }
+    }
 }
 
 TEST(Lint, SampleChapterIsClean) {

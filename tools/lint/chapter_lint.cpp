@@ -1,179 +1,158 @@
 #include "tools/lint/chapter_lint.h"
 
 #include <algorithm>
-#include <optional>
+#include <iterator>
+#include <span>
 
 #include "core/log.h"
-#include "reader_ui/selector_tabs.h"
-#include "tools/lint/asset_lint.h"
-#include "story/collection_cache.h"
-#include "story/expressions/action_expression_parser.h"
-#include "story/expressions/logic_expression_parser.h"
+#include "core/parallel_for.h"
+#include "core/text.h"
 #include "story/narrative.h"
 #include "story/table_error.h"
+#include "story/table_parts.h"
+#include "tools/lint/asset_lint.h"
+#include "tools/lint/page_checker.h"
 
 namespace folio::tools {
 namespace {
 
 using Reader::Narrative;
-using Reader::Record;
-using namespace Reader::Expressions;
-using namespace Reader::Expressions::Parser;
 
-bool IsKnownPageType(std::string_view type) {
-    return type.empty() || type == Narrative::PAGE_TEXT || type == Narrative::PAGE_DIALOGUE_LEFT ||
-           type == Narrative::PAGE_DIALOGUE_RIGHT || type == Narrative::PAGE_SELECTOR ||
-           type == Narrative::PAGE_FIELD;
-}
-
-// What the selector refuses or complains about when it shows the page's variants.
-void CheckSelector(const Reader::Page& page, std::vector<LintFinding>& findings) {
-    if (!page.variants || page.variants->empty()) {
-        findings.push_back({page.line, "Selector has no variants"});
-        return;
-    }
-    std::optional<bool> previousCommon;
-    for (const auto& variant : *page.variants) {
-        if (!variant.image) {
-            findings.push_back({variant.line, "[Table Error] Selector variant has no image"});
-        }
-        const bool common = variant.type == Narrative::VARIANT_COMMON;
-        if (previousCommon && *previousCommon != common) {
-            findings.push_back({variant.line, "[Table Error] Use common and special types separately"});
-        } else if (!common && Reader::UI::FindSelectorTab(variant.type) == nullptr) {
-            findings.push_back({variant.line, "[Table Error] Special type tab not found"});
-        }
-        previousCommon = common;
-    }
-}
-
-// Checks each page as it is read. Jumps are checked once every label is known: a jump's finding
-// keeps its place among the others and is dropped when its label turns out to exist.
-class PageChecker {
+// One table, or one part of a long one, as one thread checks it. The loader's logged errors
+// reach the check running on the logging thread.
+class TableCheck {
 public:
-    explicit PageChecker(std::vector<LintFinding>& findings) : findings_(findings) {}
+    TableCheck() = default;
+    TableCheck(const TableCheck&) = delete;
+    TableCheck& operator=(const TableCheck&) = delete;
 
-    void Check(const Reader::Page& page) {
-        if (!IsKnownPageType(page.type)) {
-            findings_.push_back({page.line, "[Table Error] Unknown window type `" +
-                                                std::string(page.type) + "` on page " +
-                                                page.ToString()});
-        }
-        if (page.type == Narrative::PAGE_SELECTOR) {
-            CheckSelector(page, findings_);
-        }
-        CheckRecord(page);
-        if (page.variants) {
-            for (const auto& variant : *page.variants) {
-                CheckRecord(variant);
-            }
+    // Reads the table page by page, checking each page as it is read.
+    void Scan(std::string_view table, const Reader::PriceTable& prices) {
+        Run([&] {
+            narrative.ScanPages(table, prices,
+                                [this](const Reader::Page& page) { checker.Check(page); });
+        });
+    }
+
+    // The same for one part of a table, whose labels are joined with the others' afterwards.
+    void Scan(const Reader::TableSlice& slice, const Reader::PriceTable& prices) {
+        Run([&] {
+            narrative.ScanPart(slice.text, prices, slice.where,
+                               [this](const Reader::Page& page) { checker.Check(page); }, labels);
+        });
+    }
+
+    // Loads the whole table and keeps its pages (the asset checks need them all at once).
+    void Load(std::string_view table, const Reader::PriceTable& prices) {
+        Run([&] { narrative.LoadPagesInPlace(table, prices); });
+        for (const auto& page : narrative.pages()) {
+            checker.Check(page);
         }
     }
 
-    void ResolveJumps(const Reader::LabelMap& labels) {
-        std::vector<bool> drop(findings_.size(), false);
-        for (const Jump& jump : jumps_) {
-            if (labels.contains(jump.label)) {
-                drop[jump.finding] = true;
-            } else {
-                findings_[jump.finding].message = "[Table Error] Label '" + jump.label + "' not found";
-            }
+    static void Listen(LogLevel level, std::string_view message) {
+        if (level == LogLevel::Error && running != nullptr) {
+            running->findings.push_back({running->narrative.loadLine(), std::string(message)});
         }
-        size_t kept = 0;
-        for (size_t i = 0; i < findings_.size(); ++i) {
-            if (drop[i]) {
-                continue;
-            }
-            if (kept != i) {
-                findings_[kept] = std::move(findings_[i]);
-            }
-            ++kept;
-        }
-        findings_.resize(kept);
-        jumps_.clear();
     }
+
+    Narrative narrative;
+    std::vector<LintFinding> findings;
+    PageChecker checker{findings};
+    std::vector<Narrative::LabelAt> labels;
+    // The reading stopped at a raised error.
+    bool stopped = false;
 
 private:
-    struct Jump {
-        size_t finding;
-        std::string label;
-    };
-
-    void CheckRecord(const Record& record) {
-        if (record.conditions && !text::IsBlank(*record.conditions)) {
-            Guard(record, [&] { LogicExpressionParser::Parse(scratch_, *record.conditions); });
-        }
-        for (const auto* actions : {&record.thenActions, &record.elseActions}) {
-            if (*actions) {
-                Guard(record, [&] { CheckActions(record, **actions); });
-            }
-        }
-    }
-
-    template <class Step>
-    void Guard(const Record& record, Step&& step) {
-        scratch_.nodes.Reset();
+    template <class Read>
+    void Run(Read&& read) {
+        running = this;
         try {
-            step();
+            read();
         } catch (const Reader::TableError& e) {
-            findings_.push_back({record.line, e.what()});
+            findings.push_back({narrative.loadLine(), e.what()});
+            stopped = true;
         }
+        running = nullptr;
     }
 
-    void CheckActions(const Record& record, std::string_view actions) {
-        body_.clear();
-        ActionExpressionParser::Parse(scratch_, body_, actions);
-        for (Statement* statement : body_) {
-            if (auto* jump = dynamic_cast<GotoExpression*>(statement)) {
-                jumps_.push_back({findings_.size(), std::string(jump->label())});
-                findings_.push_back({record.line, {}});
+    static inline thread_local TableCheck* running = nullptr;
+};
+
+bool ByLine(const LintFinding& a, const LintFinding& b) {
+    return a.line < b.line;
+}
+
+// Joins the parts read side by side into the findings of the whole table: the parts after the
+// first that stopped are dropped, as a reading stops there; labels count in table order, the
+// first of each name, and each later one is reported first on its row, as the loader does.
+std::vector<LintFinding> JoinParts(std::span<TableCheck> parts) {
+    size_t read = 0;
+    while (read < parts.size() && !parts[read++].stopped) {
+    }
+    Reader::LabelMap labels;
+    std::vector<LintFinding> skippedLabels;
+    for (const TableCheck& part : parts.first(read)) {
+        for (const Narrative::LabelAt& at : part.labels) {
+            auto [existing, added] = labels.try_emplace(at.label, at.page);
+            if (!added) {
+                skippedLabels.push_back(
+                    {at.line, std::string(Reader::TABLE_ERROR_PREFIX) +
+                                  Narrative::DuplicateLabelMessage(
+                                      at.label, text::IntToString(existing->second),
+                                      text::IntToString(at.page))});
             }
         }
     }
-
-    std::vector<LintFinding>& findings_;
-    std::vector<Jump> jumps_;
-    std::vector<Statement*> body_;
-    ExpressionScratch scratch_;
-};
+    std::vector<LintFinding> others;
+    for (TableCheck& part : parts.first(read)) {
+        part.checker.ResolveJumps(labels);
+        std::move(part.findings.begin(), part.findings.end(), std::back_inserter(others));
+    }
+    std::stable_sort(others.begin(), others.end(), ByLine);
+    std::vector<LintFinding> findings;
+    findings.reserve(skippedLabels.size() + others.size());
+    std::merge(std::make_move_iterator(skippedLabels.begin()),
+               std::make_move_iterator(skippedLabels.end()),
+               std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()),
+               std::back_inserter(findings), ByLine);
+    return findings;
+}
 
 }  // namespace
 
 std::vector<LintFinding> LintChapter(std::string_view table, const Reader::PriceTable& prices,
-                                     const ChapterAssetContext* assets) {
-    std::vector<LintFinding> findings;
-    PageChecker checker(findings);
-    Narrative narrative;
-    {
-        ScopedLogListener loaderErrors([&](LogLevel level, std::string_view message) {
-            if (level == LogLevel::Error) {
-                findings.push_back({narrative.loadLine(), std::string(message)});
-            }
-        });
-        try {
-            // The asset checks need every page at once; without them a page is checked as it
-            // is read, so a long table is never held.
-            if (assets) {
-                narrative.LoadPagesInPlace(table, prices);
-            } else {
-                narrative.ScanPages(table, prices,
-                                    [&checker](const Reader::Page& page) { checker.Check(page); });
-            }
-        } catch (const Reader::TableError& e) {
-            findings.push_back({narrative.loadLine(), e.what()});
-        }
+                                     const ChapterAssetContext* assets,
+                                     const LintParallelism& parallelism) {
+    ScopedLogListener loaderErrors(&TableCheck::Listen);
+    const unsigned threads =
+        parallelism.threads != 0 ? parallelism.threads : UsableThreads(LintParallelism::MAX_THREADS);
+    const size_t partBytes =
+        parallelism.partBytes != 0
+            ? parallelism.partBytes
+            : std::max(LintParallelism::MIN_PART_BYTES, table.size() / threads + 1);
+    const size_t wanted = (table.size() + partBytes - 1) / partBytes;
+    if (!assets && wanted > 1) {
+        const std::vector<Reader::TableSlice> slices = Reader::SplitTable(table, wanted, threads);
+        std::vector<TableCheck> parts(slices.size());
+        ParallelFor(slices.size(), threads, [&](size_t k) { parts[k].Scan(slices[k], prices); });
+        return JoinParts(parts);
     }
-    for (const auto& page : narrative.pages()) {
-        checker.Check(page);
-    }
-    checker.ResolveJumps(narrative.gotoLabels());
+    TableCheck check;
     if (assets) {
-        for (LintFinding& finding : LintChapterAssets(narrative, assets->aliases, assets->assets)) {
+        check.Load(table, prices);
+    } else {
+        check.Scan(table, prices);
+    }
+    check.checker.ResolveJumps(check.narrative.gotoLabels());
+    std::vector<LintFinding> findings = std::move(check.findings);
+    if (assets) {
+        for (LintFinding& finding :
+             LintChapterAssets(check.narrative, assets->aliases, assets->assets)) {
             findings.push_back(std::move(finding));
         }
     }
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
+    std::stable_sort(findings.begin(), findings.end(), ByLine);
     return findings;
 }
 

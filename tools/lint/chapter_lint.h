@@ -27,8 +27,22 @@ struct ChapterAssetContext {
     const NovelAssets& assets;
 };
 
-// Findings in row order (stable within a row).
+// How a long table is split into parts checked side by side. The findings are the same
+// however it is split.
+struct LintParallelism {
+    static constexpr unsigned MAX_THREADS = 8;
+    static constexpr size_t MIN_PART_BYTES = size_t{1} << 20;
+
+    // 0: the machine's hardware threads, at most MAX_THREADS.
+    unsigned threads = 0;
+    // About the bytes of one part; 0: the table shared out among the threads, parts of
+    // MIN_PART_BYTES at the least.
+    size_t partBytes = 0;
+};
+
+// Findings in row order (stable within a row). With assets the table is checked whole.
 std::vector<LintFinding> LintChapter(std::string_view table, const Reader::PriceTable& prices,
-                                     const ChapterAssetContext* assets = nullptr);
+                                     const ChapterAssetContext* assets = nullptr,
+                                     const LintParallelism& parallelism = {});
 
 }  // namespace folio::tools
