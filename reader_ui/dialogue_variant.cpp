@@ -41,11 +41,16 @@ void DialogueVariant::Show(const std::string& value, int32_t price, bool isBough
     text->SetMargins(margins);
     // Measured at the smallest font size: a text that needs two lines even then gets its own
     // height; the label then picks its size again.
+    text->SetWrapping(true);
     text->SetAutoSize(false, minFontSize, maxFontSize);
     text->SetFontSize(minFontSize);
+    const bool multiLine = text->lineCount() > 1;
     // A longer answer never gets a smaller button than a one-line one.
     const float height =
-        text->lineCount() > 1 ? std::max(oneLineHeight, text->preferredHeight() + textPadding) : oneLineHeight;
+        multiLine ? std::max(oneLineHeight, text->preferredHeight() + textPadding) : oneLineHeight;
+    // An answer that fits one line stays on one line: its label shrinks the font to the button's
+    // width instead of wrapping into a second line the one-line button has no room for.
+    text->SetWrapping(multiLine);
     text->SetFontSize(maxFontSize);
     text->SetAutoSize(true, minFontSize, maxFontSize);
     rectTransform().SetSizeWithCurrentAnchors(1, height);

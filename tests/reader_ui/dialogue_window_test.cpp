@@ -228,7 +228,25 @@ TEST_F(DialogueWindowTest, AnswersShowTheirPricesAndTakeNoTap) {
     ASSERT_GT(spare.text->preferredHeight(), 20 * FakeTextLayout::LINE_HEIGHT);
     EXPECT_LT(spare.text->preferredHeight() + 8, 60);
     EXPECT_FLOAT_EQ(spare.rectTransform().sizeDelta().y, 60);
+    // An answer that fits one line at the smallest font stays on one line, at the size its label
+    // picks, instead of wrapping into a second line the one-line button has no room for.
+    spare.minFontSize = 10;
+    std::string fitsSmall;
+    for (bool wrapsAtMax = false; !wrapsAtMax;) {
+        fitsSmall += "zzz ";
+        spare.text->SetWrapping(true);
+        spare.text->SetAutoSize(false, 10, 20);
+        spare.text->SetFontSize(20);
+        spare.text->SetText(fitsSmall);
+        wrapsAtMax = spare.text->lineCount() > 1;
+    }
+    spare.Show(fitsSmall, 0, false, 9, 3, nullptr);
+    EXPECT_EQ(spare.text->lineCount(), 1u);
+    EXPECT_FALSE(spare.text->wrapping());
+    EXPECT_FLOAT_EQ(spare.rectTransform().sizeDelta().y, 60);
+    spare.minFontSize = 20;
     spare.Show(longer.text->data(), 0, false, 5, 3, nullptr);
+    EXPECT_TRUE(spare.text->wrapping());
 
     // Answers are taken only once the text is typed out and the pause is over.
     window.variants[0]->Click();
