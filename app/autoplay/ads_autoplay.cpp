@@ -1,5 +1,6 @@
 #include "app/autoplay/ads_autoplay.h"
 
+#include "app/autoplay/screen_autoplay.h"
 #include "app/autoplay/tap.h"
 #include "engine/button.h"
 #include "services/ads.h"
@@ -52,7 +53,34 @@ bool AdsAutoplay::Update(float dt) {
     if (wait->screen == UI::AdCard::SCREEN_NAME) {
         return CardUpdate(*wait, dt);
     }
+    if (wait->screen == ScreenAutoplay::NOVEL) {
+        return KeyUpdate(*wait);
+    }
     return GemsUpdate(*wait, dt);
+}
+
+bool AdsAutoplay::KeyUpdate(const UI::PlayerWait& wait) {
+    if (controls_.keyButton == nullptr || !controls_.keyWanted || !controls_.keyWanted()) {
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (wait.serial != keySerial_) {
+        keySerial_ = wait.serial;
+        keySince_ = now;
+        keyPressed_ = false;
+    }
+    if (now - keySince_ >= GIVE_UP) {
+        // No video came, or no key after it: the window goes on without one.
+        return false;
+    }
+    const bool answered = keyPressed_ && results_ > keyResultsAt_;
+    // A press that brought no card is made again; once the video has ended its key is on the way.
+    if (!answered && controls_.keyButton->interactable && sincePress_ >= (keyPressed_ ? 3 : 1) * RETRY_SECONDS) {
+        keyPressed_ = true;
+        keyResultsAt_ = results_;
+        Press(controls_.keyButton->rectTransform());
+    }
+    return true;
 }
 
 bool AdsAutoplay::CardUpdate(const UI::PlayerWait& wait, float dt) {

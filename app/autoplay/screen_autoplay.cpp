@@ -37,7 +37,7 @@ void ScreenAutoplay::Update() {
     if (options_.ready && !options_.ready()) {
         return;
     }
-    if (LeaveOtherNovel(wait) || wait == nullptr || wait->kind != UI::PlayerWait::SCREEN) {
+    if (LeaveChapter(wait) || wait == nullptr || wait->kind != UI::PlayerWait::SCREEN) {
         return;
     }
     // Taken a frame after it was posted, once the screen has caught up with it.
@@ -54,6 +54,11 @@ void ScreenAutoplay::Update() {
             Finish("done");
             return;
         }
+        if (wait->screen == NOVEL && options_.novelLocked && options_.novelLocked()) {
+            Fail("the window of " + wait->novel.value_or("the novel") + " cannot open chapter " +
+                 (wait->chapter ? std::to_string(*wait->chapter) : std::string()) + ": it needs a key and none is left");
+            return;
+        }
         if (NovelWindowGoesRound(*wait)) {
             Fail("the window of " + wait->novel.value_or("the novel") + " opens no chapter " +
                  (wait->chapter ? std::to_string(*wait->chapter) : std::string()) + " (no key for it?)");
@@ -68,10 +73,18 @@ void ScreenAutoplay::Update() {
     }
 }
 
-bool ScreenAutoplay::LeaveOtherNovel(const UI::PlayerWait* top) {
+bool ScreenAutoplay::LeaveChapter(const UI::PlayerWait* top) {
     leaving_ = false;
-    if (!options_.novel || !options_.reading || !options_.leaveChapter || top == nullptr ||
-        top->kind == UI::PlayerWait::SCREEN) {
+    if (!options_.leaveChapter || (top != nullptr && top->kind == UI::PlayerWait::SCREEN)) {
+        return false;
+    }
+    if (const std::optional<std::string> locked = options_.lockedNext ? options_.lockedNext() : std::nullopt) {
+        reopen_ = locked;
+        pagesAtReopen_ = output_->pageCount();
+        PressLeave();
+        return true;
+    }
+    if (!options_.novel || !options_.reading || top == nullptr) {
         return false;
     }
     const auto reading = options_.reading();
@@ -86,6 +99,11 @@ bool ScreenAutoplay::LeaveOtherNovel(const UI::PlayerWait* top) {
             options_.screenshot ? options_.screenshot(std::string("screen-") + FEATURED) : std::nullopt;
         output_->Screen(FEATURED, reading->first, reading->second, shot);
     }
+    PressLeave();
+    return true;
+}
+
+void ScreenAutoplay::PressLeave() {
     // One press now and then: the menu area opens the reader menu, its home button leaves.
     if (++framesSincePress_ >= RETRY_FRAMES / 2) {
         framesSincePress_ = 0;
@@ -93,7 +111,6 @@ bool ScreenAutoplay::LeaveOtherNovel(const UI::PlayerWait* top) {
             Tap(*pointers_, *control);
         }
     }
-    return true;
 }
 
 bool ScreenAutoplay::OffersAnotherNovel(const UI::PlayerWait& wait) const {
@@ -102,6 +119,9 @@ bool ScreenAutoplay::OffersAnotherNovel(const UI::PlayerWait& wait) const {
 }
 
 const Engine::RectTransform* ScreenAutoplay::NovelCover(const UI::PlayerWait& wait) const {
+    if (reopen_ && output_->pageCount() == pagesAtReopen_) {
+        return options_.novelCover ? options_.novelCover(*reopen_) : nullptr;
+    }
     if (options_.novel) {
         return options_.novelCover ? options_.novelCover(*options_.novel) : nullptr;
     }

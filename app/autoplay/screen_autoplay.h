@@ -3,7 +3,9 @@
 // it writes the "screen" line (after the screenshot) and presses what goes on: the cover of the
 // novel to read in the menu, the read button of the novel window, the next chapter at the end
 // of a chapter while fewer than the asked number were read; start-action windows and the ad
-// card are closed, a featured chapter of another novel is left by the reader menu. Once the
+// card are closed, a featured chapter of another novel is left by the reader menu, and so is the
+// end of a chapter whose next one needs a key the reader does not have (the novel's window is
+// opened from the menu then, where a key can be had). Once the
 // asked number of chapters was read, the next screen ends the run ("end", "done"); an end of
 // chapter that names no next chapter (or, with a novel asked for, another novel's) ends it as
 // "last chapter".
@@ -48,6 +50,11 @@ public:
         // control to press next to leave the chapter (the menu area, then its home button).
         std::function<std::optional<std::pair<std::string, int32_t>>()> reading;
         std::function<const Engine::RectTransform*()> leaveChapter;
+        // The novel whose next chapter the end of a chapter offers but cannot open: it needs a
+        // key and the reader holds none (none otherwise).
+        std::function<std::optional<std::string>()> lockedNext;
+        // The novel window's chapter needs a key and the reader holds none.
+        std::function<bool()> novelLocked;
     };
 
     ScreenAutoplay(const UI::PlayerWaits& waits, Engine::PointerInput& pointers, AutoplayOutput& output,
@@ -67,8 +74,10 @@ public:
 
 private:
     void Act(const UI::PlayerWait& wait);
-    // A featured chapter of another novel opened: leaves it by the reader menu.
-    bool LeaveOtherNovel(const UI::PlayerWait* top);
+    // A featured chapter of another novel opened, or a chapter's end that cannot go on without
+    // a key: leaves it by the reader menu.
+    bool LeaveChapter(const UI::PlayerWait* top);
+    void PressLeave();
     void Finish(const char* reason);
     void Fail(const std::string& message);
     // Counts the novel window's showings without a page between them; true when it goes round.
@@ -90,6 +99,9 @@ private:
     bool failed_ = false;
     bool leaving_ = false;
     std::optional<std::pair<std::string, int32_t>> left_;
+    // The novel to open from the menu after a locked chapter's end, while no page was read since.
+    std::optional<std::string> reopen_;
+    int64_t pagesAtReopen_ = -1;
     int64_t pagesAtNovelWindow_ = -1;
     int novelWindowRepeats_ = 0;
 };

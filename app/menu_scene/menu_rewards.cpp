@@ -30,9 +30,9 @@ void PlaceKeyButton(MenuScene& menu, const Menu::UI::AdsServices& ads, Menu::UI:
     if (window == nullptr || window->adsKeySlot == nullptr) {
         return;
     }
-    Menu::UI::BuildAdsKeyButton(*window->adsKeySlot, menu.services->skin, 0, 0,
-                                window->adsKeySlot->rectTransform().sizeDelta().x, ads, menu.services->user.keys(),
-                                *window, ended);
+    menu.adsKeyButton = &Menu::UI::BuildAdsKeyButton(*window->adsKeySlot, menu.services->skin, 0, 0,
+                                                     window->adsKeySlot->rectTransform().sizeDelta().x, ads,
+                                                     menu.services->user.keys(), *window, ended);
 }
 
 }  // namespace

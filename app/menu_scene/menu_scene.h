@@ -33,6 +33,7 @@ class Preloader;
 namespace folio::Menu::UI {
 class AdsGemButton;
 class AdsGemsWindow;
+class AdsKeyButton;
 class NovelList;
 class NovelsMenu;
 class ResourcesPanel;
@@ -99,6 +100,8 @@ public:
     Menu::UI::ResourcesPanel* resourcesPanel = nullptr;
     // The gems advertising window and the panel's "+" that opens it (menu_rewards.cpp).
     Menu::UI::AdsGemsWindow* adsGemsWindow = nullptr;
+    // The novel window's rewarded key button.
+    Menu::UI::AdsKeyButton* adsKeyButton = nullptr;
     Menu::UI::AdsGemButton* adsGemButton = nullptr;
 
 protected:

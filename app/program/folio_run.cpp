@@ -32,7 +32,9 @@
 #include "loading/novel_loader.h"
 #include "menu/novel_cover.h"
 #include "menu/novel_list.h"
+#include "menu/novel_window.h"
 #include "menu/novels_menu.h"
+#include "reader_ui/overlay/end_of_chapter_window.h"
 #include "reader_ui/overlay/menu_ui.h"
 #include "reader_ui/overlay/overlay_ui.h"
 #include "story/controller/reader_handler.h"
@@ -192,6 +194,23 @@ void FolioRun::State::StartAutoplay() {
         }
         return gameplay->overlayUI->menuArea;
     };
+    // The chapter the novel window offers needs a key, and none is left.
+    std::function<bool()> novelLocked;
+    if (menu->novelsMenu != nullptr && menu->novelsMenu->novelWindow != nullptr) {
+        novelLocked = [window = menu->novelsMenu->novelWindow, keys = &services->user.keys()] {
+            return window->isActive() && window->info() && window->info()->keyRequired && keys->count() == 0;
+        };
+    }
+    screenOptions.novelLocked = novelLocked;
+    screenOptions.lockedNext = [this, keys = &services->user.keys()]() -> std::optional<std::string> {
+        GameplayScene* gameplay = Gameplay();
+        const Reader::UI::EndOfChapterWindow* end = gameplay != nullptr ? gameplay->endWindow : nullptr;
+        if (end == nullptr || !end->isActive() || !end->giftReceived() || !end->nextInfo() ||
+            !end->nextInfo()->keyRequired || keys->count() > 0) {
+            return std::nullopt;
+        }
+        return end->nextInfo()->key;
+    };
     screens = std::make_unique<ScreenAutoplay>(services->waits, *pointers, output, screenOptions);
     chapterRead = menu->onChapterRead.Add([this] { screens->ChapterRead(); });
     if (options.watchAds) {
@@ -203,6 +222,10 @@ void FolioRun::State::StartAutoplay() {
             controls.gemsShow = menu->adsGemsWindow->showBtn;
             controls.gemsClose =
                 menu->adsGemsWindow->closeBtn != nullptr ? &menu->adsGemsWindow->closeBtn->rectTransform() : nullptr;
+        }
+        if (menu->adsKeyButton != nullptr && menu->adsKeyButton->btn != nullptr) {
+            controls.keyButton = menu->adsKeyButton->btn;
+            controls.keyWanted = novelLocked;
         }
         ads = std::make_unique<AdsAutoplay>(services->waits, *pointers, output, services->ads, controls);
     }

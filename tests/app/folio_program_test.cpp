@@ -152,6 +152,37 @@ TEST_F(FolioProgram, WithoutANovelAskedForTheRunGoesOnIntoTheNovelTheLastEndSugg
                             {"harbor-light", 1}, {"harbor-light", 2}, {"harbor-light", 3}, {"night-train", 1}}));
 }
 
+// The sample's two start keys open harbor-light 2 and 3; night-train 2 then needs a key the reader
+// does not have: its end of chapter is left for the novel window, where the key video gives one
+// (--watch-ads), or where the run ends saying why.
+TEST_F(FolioProgram, AChapterThatNeedsAMissingKeyIsOpenedByTheKeyVideoOrEndsTheRunSayingWhy) {
+    const auto folders = [this](const std::string& name) {
+        return " --data-dir " + (dir.path() / name / "data").string() + " --cache-dir " +
+               (dir.path() / name / "cache").string();
+    };
+    const ProgramRun watching = Folio("--headless --autoplay --watch-ads --chapters 5" + folders("ads"));
+    ASSERT_EQ(watching.status, 0) << watching.err;
+    ASSERT_FALSE(watching.lines.empty());
+    EXPECT_EQ(watching.lines.back(), Json::parse(R"({"event":"end","chapters":5,"reason":"done"})"));
+    bool keyVideo = false;
+    bool readAfterIt = false;
+    for (const Json& line : watching.lines) {
+        keyVideo = keyVideo ||
+                   line == Json::parse(R"({"event":"ad_result","placement":"Rewarded_Keys","result":"Rewarded"})");
+        readAfterIt = readAfterIt || (keyVideo && line["event"] == "page" && line["novel"] == "night-train" &&
+                                      line["chapter"] == 2);
+    }
+    EXPECT_TRUE(keyVideo);
+    EXPECT_TRUE(readAfterIt) << "night-train 2 read with the key the video gave";
+
+    const ProgramRun without = Folio("--headless --autoplay --chapters 5" + folders("plain"));
+    EXPECT_EQ(without.status, 1) << without.err;
+    ASSERT_FALSE(without.lines.empty());
+    EXPECT_EQ(without.lines.back()["event"], "error");
+    EXPECT_EQ(without.lines.back()["message"],
+              "the window of night-train cannot open chapter 2: it needs a key and none is left");
+}
+
 TEST_F(FolioProgram, AWindowThatOpensNoChapterEndsAutoplayInsteadOfGoingRoundTheMenu) {
     const std::string folders =
         " --data-dir " + (dir.path() / "data").string() + " --cache-dir " + (dir.path() / "cache").string();
