@@ -65,6 +65,14 @@ void HouseAdNetwork::RunFrame() {
             return;
         }
     }
+    if (retryAt_ && awaitingCatalog_ && clock_.Now() - catalogLookedAt_ >= settings_.catalogLook) {
+        // The catalog usually arrives a moment after start-up: its first novel need not wait
+        // for the retry.
+        catalogLookedAt_ = clock_.Now();
+        if (!Candidates().empty()) {
+            retryAt_ = catalogLookedAt_;
+        }
+    }
     if (retryAt_ && clock_.Now() >= *retryAt_) {
         retryAt_.reset();
         if (!rewarded_.loaded && !rewarded_.loading) {
@@ -114,10 +122,15 @@ void HouseAdNetwork::LoadInterstitial() {
     }
 }
 
-std::optional<Server::NovelInfo> HouseAdNetwork::PickNovel(Slot& slot) const {
+std::vector<Server::NovelInfo> HouseAdNetwork::Candidates() const {
     std::vector<Server::NovelInfo> novels = catalog_.novels ? catalog_.novels() : std::vector<Server::NovelInfo>{};
     const std::optional<std::string> opening = catalog_.opening ? catalog_.opening() : std::nullopt;
     std::erase_if(novels, [&](const Server::NovelInfo& novel) { return opening && novel.key == opening; });
+    return novels;
+}
+
+std::optional<Server::NovelInfo> HouseAdNetwork::PickNovel(Slot& slot) const {
+    std::vector<Server::NovelInfo> novels = Candidates();
     if (novels.empty()) {
         return std::nullopt;
     }
@@ -172,6 +185,8 @@ void HouseAdNetwork::LoadFailed(bool rewarded, AdError error) {
         return;
     }
     retryAt_ = clock_.Now() + retryDelay_;
+    awaitingCatalog_ = error.code == NOTHING_TO_PROMOTE;
+    catalogLookedAt_ = clock_.Now();
     retryDelay_ = std::min(retryDelay_ * 2, settings_.longestRetry);
     Post([this, error = std::move(error)] { onRewardedLoadFailed.Invoke(error); });
 }

@@ -59,6 +59,8 @@ public:
         std::map<std::string, PlacementCap, std::less<>> caps;
         std::chrono::milliseconds firstRetry{5000};
         std::chrono::milliseconds longestRetry{60000};
+        // How often a load that found no novel to promote looks at the catalog again.
+        std::chrono::milliseconds catalogLook{250};
         float rewardSeconds = 5;
     };
     // Where the advertisements come from: the catalog as last loaded, and the key of the novel
@@ -113,6 +115,7 @@ private:
     void LoadFailed(bool rewarded, Platform::AdError error);
     void FetchPicture(const std::string& url, PictureCallback done);
     std::optional<Server::NovelInfo> PickNovel(Slot& slot) const;
+    std::vector<Server::NovelInfo> Candidates() const;
     void RecordShow(std::string_view placement);
 
     Engine::FrameLoop& loop_;
@@ -129,6 +132,10 @@ private:
     Slot interstitial_;
     std::chrono::milliseconds retryDelay_;
     std::optional<Clock::TimePoint> retryAt_;
+    // The last rewarded load found nothing to promote: the catalog is looked at again now and
+    // then, and a novel in it brings the retry forward.
+    bool awaitingCatalog_ = false;
+    Clock::TimePoint catalogLookedAt_{};
     std::deque<std::function<void()>> events_;
     std::map<std::string, std::shared_ptr<const Engine::Sprite>, std::less<>> pictures_;
     std::map<std::string, std::vector<PictureCallback>, std::less<>> fetching_;

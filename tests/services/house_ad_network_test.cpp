@@ -207,6 +207,22 @@ TEST_F(HouseAdsTest, ARetryThatSucceedsStartsTheDelaysAgain) {
     EXPECT_EQ(*network->rewardedRetryAt() - clock.Now(), 5s);
 }
 
+TEST_F(HouseAdsTest, ALoadWithNothingToPromoteIsTriedAgainOnceTheCatalogHasANovel) {
+    novels = {};
+    SetUpNetwork();
+    network->LoadRewarded();
+    EXPECT_EQ(Next(), std::vector<std::string>{"load failed 1"});
+    const Clock::TimePoint failedAt = clock.Now();
+    clock.Advance(1s);
+    Frames(3, DT);
+    EXPECT_TRUE(events.empty()) << "still nothing to promote: the retry keeps its time";
+    // The catalog arrives: the retry comes at the next look, not 5 s after the failure.
+    novels = {Novel("fresh", "Fresh Story", server.Url("/pictures/fresh.png"), false)};
+    clock.Advance(settings.catalogLook);
+    EXPECT_EQ(Next(), std::vector<std::string>{"loaded"});
+    EXPECT_LT(clock.Now() - failedAt, 2s);
+}
+
 TEST_F(HouseAdsTest, CreativesAreOtherNovelsUnstartedFirstWithEachPictureFetchedOnce) {
     SetUpNetwork();
     std::vector<std::string> titles;
