@@ -69,7 +69,7 @@ void AdsGemButton::Init() {
 
 namespace {
 
-constexpr Engine::Vec2 PILL{210, 64};
+constexpr Engine::Vec2 PILL{200, 64};
 constexpr Engine::Vec2 TIMER{136, 44};
 constexpr float ICON = 52;
 constexpr float PILL_TOP = 16;
@@ -142,8 +142,10 @@ ResourceIcon& BuildIcon(Engine::SceneObject& parent, std::string name, float cen
 
 ResourcesPanelParts BuildResourcesPanel(Engine::SceneObject& canvas, const folio::UI::Skin& skin,
                                         User::IUserResource& gems, User::IUserResource& keys, Loading::Pool& pool) {
-    constexpr float KEYS_X = 0.31f;
-    constexpr float GEMS_X = 0.66f;
+    // Right of the corner buttons and the gift button at the top-left, apart from the gear at
+    // the top-right.
+    constexpr float KEYS_X = 0.406f;
+    constexpr float GEMS_X = 0.697f;
     constexpr float PLUS = 52;
 
     Engine::SceneObject& root = Stretch(canvas, "ResourcesPanel");

@@ -20,10 +20,11 @@ namespace folio::App {
 
 namespace {
 
-// The gift button's place in the top bar, left of the keys.
-constexpr float GIFT_X = 16;
-constexpr float GIFT_Y = 16;
-constexpr float GIFT_SIZE = 60;
+// The gift button's place in the top bar: right of the share button in the corner, left of
+// the keys.
+constexpr float GIFT_X = 98;
+constexpr float GIFT_Y = 21;  // centred on the counters
+constexpr float GIFT_SIZE = 54;
 
 void PlaceKeyButton(MenuScene& menu, const Menu::UI::AdsServices& ads, Menu::UI::AdsEndedWindow& ended) {
     Menu::UI::NovelWindow* window = menu.novelsMenu->novelWindow;

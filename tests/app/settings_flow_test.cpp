@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/autoplay/tap.h"
+#include "engine/canvas.h"
 #include "engine/label.h"
 #include "ui/shutter.h"
 #include "engine/scene_object.h"
@@ -11,6 +12,8 @@
 #include "menu/language_button.h"
 #include "menu/language_select_window.h"
 #include "menu/novels_menu.h"
+#include "menu/resource_icon.h"
+#include "menu/resources_panel.h"
 #include "menu/settings_window.h"
 #include "tests/app/folio_fixture.h"
 
@@ -75,6 +78,36 @@ TEST_F(SettingsFlow, TheGearOpensTheSettingsAndRussianReloadsTheMenuInRussian) {
     EXPECT_EQ(settings->langBtn->key, "ru");
     EXPECT_EQ(run->services().requests.user().value("lang", ""), "ru");
     EXPECT_EQ(err.str().find("ERROR"), std::string::npos) << err.str();
+}
+
+TEST_F(SettingsFlow, TheTopBarsControlsStandApart) {
+    OpenMenu();
+    Menu::UI::ResourcesPanel& panel = *run->menu().resourcesPanel;
+    const Engine::SceneObject* controls[] = {
+        novels().sceneObject().FindChild("Share"), novels().sceneObject().FindChild("Settings"),
+        novels().menuView->FindChild("GiftButton"), &panel.keysIconView->sceneObject(),
+        &panel.gemsIconView->sceneObject()};
+    struct Box {
+        float left, bottom, right, top;
+    };
+    std::vector<Box> boxes;
+    for (const Engine::SceneObject* control : controls) {
+        ASSERT_NE(control, nullptr);
+        Engine::Vec3 corners[4];
+        control->rectTransform().GetWorldCorners(corners);
+        boxes.push_back({corners[0].x, corners[0].y, corners[2].x, corners[2].y});
+    }
+    const float width = run->menu().canvas->screenSize().x;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(controls[i]->name());
+        EXPECT_GE(boxes[i].left, 0);
+        EXPECT_LE(boxes[i].right, width);
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const bool apart = boxes[i].right <= boxes[j].left || boxes[j].right <= boxes[i].left ||
+                               boxes[i].top <= boxes[j].bottom || boxes[j].top <= boxes[i].bottom;
+            EXPECT_TRUE(apart) << "overlaps " << controls[j]->name();
+        }
+    }
 }
 
 TEST_F(SettingsFlow, TheFooterShowsTheServersList) {
