@@ -45,9 +45,14 @@ protected:
         ASSERT_TRUE(Until([this] { return window->isInteractable(); })) << Errors();
         Animate();
     }
+    // The busy state is looked at before any frame polls the connection: on a loaded machine
+    // the loopback server's answer can come back within the frame that sent the request.
     void CreateSave() {
         const size_t before = window->saves.size();
-        Tap(window->createBtn->sceneObject());
+        const Engine::Vec2 at = CentreOf(window->createBtn->sceneObject());
+        pointers.PointerDown(1, at);
+        pointers.PointerUp(1, at);
+        pointers.Dispatch();
         ASSERT_FALSE(window->isInteractable()) << "busy while the server makes the save";
         ASSERT_TRUE(Until([&] { return window->isInteractable() && window->saves.size() > before; })) << Errors();
     }
