@@ -49,10 +49,7 @@ protected:
     // the loopback server's answer can come back within the frame that sent the request.
     void CreateSave() {
         const size_t before = window->saves.size();
-        const Engine::Vec2 at = CentreOf(window->createBtn->sceneObject());
-        pointers.PointerDown(1, at);
-        pointers.PointerUp(1, at);
-        pointers.Dispatch();
+        TapNow(window->createBtn->sceneObject());
         ASSERT_FALSE(window->isInteractable()) << "busy while the server makes the save";
         ASSERT_TRUE(Until([&] { return window->isInteractable() && window->saves.size() > before; })) << Errors();
     }

@@ -5,55 +5,35 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/canvas.h"
-#include "engine/pointer_input.h"
-#include "engine/rect_transform.h"
+#include "engine/frame_loop.h"
 #include "engine/scene.h"
-#include "engine/scene_object.h"
 #include "engine/world.h"
 #include "story/reader.h"
-#include "tests/support/fake_text_layout.h"
+#include "tests/ui/canvas_fixture.h"
 #include "tests/user/user_fixture.h"
 #include "ui/player_waits.h"
-#include "ui/skin.h"
 
 namespace folio::testing {
 
-class UserUiTest : public UserTest {
-protected:
-    UserUiTest() : UserUiTest(ServerSetup{}) {}
-    explicit UserUiTest(ServerSetup setup) : UserTest(std::move(setup)) {
-        world.SetTextLayout(&text);
-        canvasObject.AddComponent<Engine::CanvasScaler>();
-        canvas = &canvasObject.AddComponent<Engine::Canvas>();
-        canvas->SetScreen({720, 1280});
-        pointers.SetCanvas(canvas);
-    }
+// The world and its scene, after the player-wait registry and the reader, which outlive the
+// scene (its parts let go of them as they go).
+struct UserUiScene {
+    explicit UserUiScene(Engine::FrameLoop& loop) : world(loop) {}
 
-    static Engine::Vec2 CentreOf(const Engine::SceneObject& o) {
-        Engine::Vec3 c[4];
-        o.rectTransform().GetWorldCorners(c);
-        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-    }
-    void Tap(const Engine::SceneObject& o) {
-        const Engine::Vec2 at = CentreOf(o);
-        pointers.PointerDown(1, at);
-        pointers.PointerUp(1, at);
-        frames.Tick();
-    }
-    // Enough frames for any show or hide animation to end.
-    void Animate() { frames.Tick(40); }
-
-    // These outlive the scene, whose parts let go of them as they go.
     UI::PlayerWaits waits;
     Reader::Reader reader;
-    Engine::World world{frames.loop};
+    Engine::World world;
     Engine::Scene& scene = world.CreateScene("Test");
-    FakeTextLayout text;
-    Engine::SceneObject& canvasObject = scene.CreateObject("Canvas");
-    Engine::Canvas* canvas = nullptr;
-    Engine::PointerInput pointers{world, frames.loop};
-    UI::Skin skin;
+};
+
+class UserUiTest : public UserTest, public UserUiScene, public CanvasFixture {
+protected:
+    UserUiTest() : UserUiTest(ServerSetup{}) {}
+    explicit UserUiTest(ServerSetup setup)
+        : UserTest(std::move(setup)), UserUiScene(frames.loop), CanvasFixture(world, scene, frames.loop) {}
+
+    // Enough frames for any show or hide animation to end.
+    void Animate() { frames.Tick(40); }
 };
 
 }  // namespace folio::testing
