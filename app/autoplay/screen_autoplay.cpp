@@ -40,9 +40,13 @@ void ScreenAutoplay::Update() {
     if (LeaveChapter(wait) || wait == nullptr || wait->kind != UI::PlayerWait::SCREEN) {
         return;
     }
-    // Taken a frame after it was posted, once the screen has caught up with it.
+    // Taken once it has stood in front a while, when the screen has caught up with it.
     if (wait->serial != handledSerial_ && wait->serial != seenSerial_) {
         seenSerial_ = wait->serial;
+        framesInFront_ = 0;
+        return;
+    }
+    if (wait->serial != handledSerial_ && ++framesInFront_ < SETTLE_FRAMES) {
         return;
     }
     if (wait->serial != handledSerial_) {

@@ -33,6 +33,9 @@ public:
     static constexpr const char* FEATURED = "featured";
     // A press that changed nothing is made again after this many frames.
     static constexpr int RETRY_FRAMES = 60;
+    // A screen is taken (its screenshot, its press) once it has stood in front this many
+    // frames: longer than a window's fade in, and than the fade out of one that stood over it.
+    static constexpr int SETTLE_FRAMES = 15;
     // The novel window shown this often with no page read in between does not open its chapter
     // (no key for it): the run fails instead of going round the menu for ever.
     static constexpr int NOVEL_WINDOW_REPEATS = 3;
@@ -92,6 +95,7 @@ private:
     AutoplayOutput* output_;
     Options options_;
     uint64_t seenSerial_ = 0;
+    int framesInFront_ = 0;
     uint64_t handledSerial_ = 0;
     int framesSincePress_ = 0;
     int32_t chaptersRead_ = 0;

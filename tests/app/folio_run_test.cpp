@@ -211,6 +211,9 @@ TEST_F(FolioRunTest, AutoplayLeavesAFeaturedChapterOfAnotherNovelByTheReaderMenu
             pagesOf.insert(line["novel"].get<std::string>());
         }
     }
+    // Back in the menu the left novel's window opens by itself and is closed, unless the menu was
+    // taken before the window came (it waits for the novel's record from the server).
+    std::erase(screens, "novel harbor-light");
     EXPECT_EQ(screens, (NameList{"featured harbor-light", "menu ", "novel night-train", "chapter_end night-train"}))
         << out.str();
     EXPECT_EQ(pagesOf, (std::set<std::string>{"night-train"})) << out.str();
