@@ -10,21 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/canvas.h"
-#include "engine/pointer_input.h"
-#include "engine/rect_transform.h"
+#include "engine/frame_loop.h"
 #include "engine/scene.h"
-#include "engine/scene_object.h"
 #include "engine/world.h"
 #include "menu/menu_seams.h"
 #include "menu/novel_list.h"
 #include "tests/platform/device/fake_services.h"
 #include "tests/platform/storage/memory_key_value_store.h"
 #include "tests/server/channel_fixture.h"
-#include "tests/support/fake_text_layout.h"
+#include "tests/ui/canvas_fixture.h"
 #include "ui/player_waits.h"
 #include "ui/resource_counters.h"
-#include "ui/skin.h"
 #include "ui/url_picture.h"
 #include "user/local.h"
 #include "user/user_storage.h"
@@ -159,17 +155,31 @@ inline std::string NovelJson(const std::string& key, const std::string& group, i
            R"(,"chapter_info":"Now at )" + std::to_string(chapter) + R"("})";
 }
 
-class MenuTest : public ChannelTest {
-protected:
-    static constexpr float DT = 1.0f / 60;
+// The services the screens hold, then the world: the screens go before the services.
+struct MenuServices {
+    MenuServices(Server::ServerRequests& requests, const Clock& clock, Engine::FrameLoop& loop)
+        : user{{requests, store, device, nullptr, nullptr, nullptr, nullptr, &clock}},
+          local{requests, {}, "en"},
+          novels{requests, requests, nullptr},
+          world{loop} {}
 
-    MenuTest() {
+    MemoryKeyValueStore store;
+    FakeDeviceInfo device;
+    User::UserStorage user;
+    Lang::Local local;
+    Menu::UI::NovelList novels;
+    ScriptedPictures pictures;
+    ScriptedSounds sounds;
+    RecordingPanel panel;
+    UI::PlayerWaits waits;
+    Engine::World world;
+    Engine::Scene& scene = world.CreateScene("Menu");
+};
+
+class MenuTest : public ChannelTest, public MenuServices, public CanvasFixture {
+protected:
+    MenuTest() : MenuServices(requests, clock, frames.loop), CanvasFixture(world, scene, frames.loop) {
         requests.SetUser("custom", "7", "00000000-0000-4000-8000-000000000007", "en");
-        world.SetTextLayout(&text);
-        canvasObject.AddComponent<Engine::CanvasScaler>();
-        canvas = &canvasObject.AddComponent<Engine::Canvas>();
-        canvas->SetScreen({720, 1280});
-        pointers.SetCanvas(canvas);
     }
 
     void Frames(int n) {
@@ -180,18 +190,6 @@ protected:
     // Enough frames for any show or hide animation to end.
     void Settle() { Frames(40); }
 
-    static Engine::Vec2 CentreOf(const Engine::SceneObject& o) {
-        Engine::Vec3 c[4];
-        o.rectTransform().GetWorldCorners(c);
-        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-    }
-    // A press and release on the object's centre, as a person taps it, then a frame.
-    void Tap(const Engine::SceneObject& o) {
-        const Engine::Vec2 at = CentreOf(o);
-        pointers.PointerDown(1, at);
-        pointers.PointerUp(1, at);
-        Frames(1);
-    }
     // An answer to some request that carries `record` as "novel_info", as any answer may.
     void Push(const std::string& record) {
         Script("common_info", {{200, R"({"success":true,"result":{"novel_info":)" + record + "}}"}});
@@ -201,24 +199,6 @@ protected:
     }
     // Keys held, with the next one `secondsToNext` away.
     void SetKeys(int32_t count, int32_t secondsToNext = 600) { user.keys().Update(count, secondsToNext, 1700, 5, {}); }
-
-    FakeTextLayout text;
-    UI::Skin skin;
-    MemoryKeyValueStore store;
-    FakeDeviceInfo device;
-    User::UserStorage user{{requests, store, device, nullptr, nullptr, nullptr, nullptr, &clock}};
-    Lang::Local local{requests, {}, "en"};
-    Menu::UI::NovelList novels{requests, requests, nullptr};
-    ScriptedPictures pictures;
-    ScriptedSounds sounds;
-    RecordingPanel panel;
-    UI::PlayerWaits waits;
-    // The screens go before the services they hold.
-    Engine::World world{frames.loop};
-    Engine::Scene& scene = world.CreateScene("Menu");
-    Engine::SceneObject& canvasObject = scene.CreateObject("Canvas");
-    Engine::Canvas* canvas = nullptr;
-    Engine::PointerInput pointers{world, frames.loop};
 };
 
 }  // namespace folio::testing

@@ -7,11 +7,9 @@
 #include <fstream>
 
 #include "engine/button.h"
-#include "engine/canvas.h"
 #include "engine/canvas_group.h"
 #include "engine/input_field.h"
 #include "engine/label.h"
-#include "engine/pointer_input.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -28,11 +26,10 @@
 #include "tests/server/channel_fixture.h"
 #include "tests/services/fake_mediation.h"
 #include "tests/support/fake_clock.h"
-#include "tests/support/fake_text_layout.h"
+#include "tests/ui/canvas_fixture.h"
 #include "tests/user/user_fixture.h"
 #include "ui/dialogue_window.h"
 #include "ui/player_waits.h"
-#include "ui/skin.h"
 #include "user/daily_rewards.h"
 #include "user/gems_resource.h"
 #include "user/keys_resource.h"
@@ -67,18 +64,27 @@ struct Content {
 constexpr const char* SAMPLE_DAYS = R"({"rewards": [{"gems": 5}, {"gems": 5}, {"gems": 10}, {"gems": 10, "keys": 1},
   {"gems": 15}, {"gems": 15}, {"gems": 25, "keys": 1}]})";
 
-class RewardWindows : public Content, public UserTest {
+// The services the windows hold, then the world, whose windows go first.
+struct RewardScene {
+    RewardScene(Server::ServerRequests& requests, Engine::FrameLoop& loop)
+        : daily{requests}, promocodes{requests}, world{loop} {}
+
+    User::DailyRewards daily;
+    User::Promocodes promocodes;
+    Engine::World world;
+    Engine::Scene& scene = world.CreateScene("Menu");
+};
+
+class RewardWindows : public Content, public UserTest, public RewardScene, public CanvasFixture {
 protected:
     explicit RewardWindows(const char* days = SAMPLE_DAYS)
-        : Content(days), UserTest(ServerSetup{&serverClock, folder.path()}) {}
+        : Content(days),
+          UserTest(ServerSetup{&serverClock, folder.path()}),
+          RewardScene(*requests, frames.loop),
+          CanvasFixture(world, scene, frames.loop) {}
 
     void SetUp() override {
         ASSERT_TRUE(InitAndWait().success);
-        world.SetTextLayout(&text);
-        canvasObject.AddComponent<Engine::CanvasScaler>();
-        canvas = &canvasObject.AddComponent<Engine::Canvas>();
-        canvas->SetScreen({720, 1280});
-        pointers.SetCanvas(canvas);
         panel = Menu::UI::BuildResourcesPanel(canvasObject, skin, user->gems(), user->keys(), pool).panel;
         daily.Init([](bool) {});
         promocodes.Init([](bool) {});
@@ -86,17 +92,6 @@ protected:
         frames.Tick(2);
     }
 
-    static Engine::Vec2 CentreOf(const Engine::SceneObject& o) {
-        Engine::Vec3 c[4];
-        o.rectTransform().GetWorldCorners(c);
-        return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-    }
-    void Tap(const Engine::SceneObject& o) {
-        const Engine::Vec2 at = CentreOf(o);
-        pointers.PointerDown(1, at);
-        pointers.PointerUp(1, at);
-        frames.Tick();
-    }
     // Takes today's reward and moves the server to the next day.
     void ClaimAndSleep() {
         bool done = false;
@@ -117,15 +112,6 @@ protected:
     }
     Menu::UI::ResourceIcon& GemsIcon() { return *panel->gemsIconView; }
 
-    User::DailyRewards daily{*requests};
-    User::Promocodes promocodes{*requests};
-    FakeTextLayout text;
-    Engine::World world{frames.loop};
-    Engine::Scene& scene = world.CreateScene("Menu");
-    Engine::SceneObject& canvasObject = scene.CreateObject("Canvas");
-    Engine::Canvas* canvas = nullptr;
-    Engine::PointerInput pointers{world, frames.loop};
-    UI::Skin skin;
     Loading::Pool& pool = scene.CreateObject("Pool").AddComponent<Loading::Pool>();
     Menu::UI::ResourcesPanel* panel = nullptr;
     DailyRewardWindow* dailyWindow = nullptr;
