@@ -141,18 +141,7 @@ protected:
     }
 
     // The request names of this run, in the order the server got them.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        const auto targets = proxy->targets();
-        for (size_t i = namesBefore; i < targets.size(); ++i) {
-            const auto at = targets[i].find("?request=");
-            if (at != std::string::npos) {
-                const auto start = at + 9;
-                names.push_back(targets[i].substr(start, targets[i].find('&', start) - start));
-            }
-        }
-        return names;
-    }
+    std::vector<std::string> Names() const { return RequestNames(proxy->targets(), namesBefore); }
     // The request targets of this run that are not requests (files: tables, catalogs, packs, pictures).
     std::vector<std::string> Files() const {
         std::vector<std::string> files;

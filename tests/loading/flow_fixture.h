@@ -345,18 +345,7 @@ protected:
         ASSERT_TRUE(Until([this] { return MenuShown() || ReaderShown(); })) << Errors() << State();
     }
     // The request names of this run, in the order the server got them.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        const auto targets = proxy->targets();
-        for (size_t i = namesBefore; i < targets.size(); ++i) {
-            const auto at = targets[i].find("?request=");
-            if (at != std::string::npos) {
-                const auto start = at + 9;
-                names.push_back(targets[i].substr(start, targets[i].find('&', start) - start));
-            }
-        }
-        return names;
-    }
+    std::vector<std::string> Names() const { return RequestNames(proxy->targets(), namesBefore); }
     // Where a run stands, for failure messages.
     std::string State() const {
         std::string state = "closed " + std::to_string(run->shutter_->isClosed()) + ", start-up at " +
