@@ -102,15 +102,11 @@ TEST_F(PreviewProgram, AutoplayReadsTheSampleChapterTheSameWayEveryTime) {
 }
 
 TEST_F(PreviewProgram, WithAssetsTheDialoguesShowTheirCharactersOverTheBackground) {
-    // The sample's harbor novel as the preview's novel, beside the shared assets.
-    const fs::path assets = dir.path() / "assets";
-    fs::create_directories(assets);
-    fs::copy("content/sample/assets/common", assets / "common", fs::copy_options::recursive);
-    fs::copy("content/sample/assets/harbor-light", assets / "preview", fs::copy_options::recursive);
+    // The sample's own asset folder, its harbor novel as the chapter's.
     const fs::path shots = dir.path() / "shots";
     const std::string novel = "content/sample/novels/harbor-light/";
     const ProgramRun run = Run(novel + "chapter-2.csv --prices " + novel + "chapter-2.prices.json --aliases " + novel +
-                              "chapter-2.aliases.txt --assets " + assets.string() +
+                              "chapter-2.aliases.txt --assets content/sample/assets --novel harbor-light" +
                               " --headless --autoplay --text-speed instant --screenshots " + shots.string());
     ASSERT_EQ(run.status, 0) << Stderr();
     std::string keeper;
@@ -159,6 +155,10 @@ TEST_F(PreviewProgram, InputsItCannotUseAreRefusedWithTheirName) {
         {table + "--prices " + negative.string(), negative.string()},
         {table + "--aliases no-such-aliases.txt", "no-such-aliases.txt"},
         {table + "--assets no-such-folder", "no-such-folder"},
+        {table + "--assets content/sample/assets", "--novel"},  // harbor-light and night-train
+        {table + "--assets content/sample/assets --novel ..", "\"..\""},
+        {table + "--assets content/sample/assets --novel common", "\"common\""},
+        {table + "--novel harbor-light", "--assets"},
         {table + "--size 720by1280", "--size"},
         {table + "--size 100x1280", "--size"},
         {table + "--text-speed warp", "--text-speed"},

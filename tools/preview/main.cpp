@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
     app.add_option("CHAPTER", options.inputs.table, "The chapter table (.csv)")->required();
     app.add_option("--prices", prices, "The chapter's price table (JSON: key -> gems)");
     app.add_option("--aliases", aliases, "The chapter's alias definitions");
-    app.add_option("--assets", assets, "The asset folder (labels of backgrounds, sounds, ...)");
+    std::optional<std::string> novel;
+    app.add_option("--assets", assets,
+                   "The asset folder, laid out as a content folder's: common and a folder per novel");
+    app.add_option("--novel", novel, "The chapter's novel folder in --assets (default: its only one)");
     app.add_flag("--headless", options.headless, "No window (needs --autoplay)");
     app.add_flag("--autoplay", options.autoplay, "Play the chapter and print JSON lines");
     app.add_option("--screenshots", screenshots, "Write a PNG of every page shown (needs --autoplay)");
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
     options.inputs.prices = prices;
     options.inputs.aliases = aliases;
     options.inputs.assets = assets;
+    options.inputs.novel = novel;
     const auto parsedSize = size ? App::ParseWindowSize(*size) : std::nullopt;
     if (parsedSize) {
         options.width = parsedSize->width;
@@ -62,6 +66,10 @@ int main(int argc, char** argv) {
             return Preview::EXIT_BAD_INPUT;
         }
         options.textSpeed = found->second;
+    }
+    if (novel && !assets) {
+        std::cerr << "folio-preview: --novel needs --assets\n";
+        return Preview::EXIT_BAD_INPUT;
     }
     if (options.headless && !options.autoplay) {
         std::cerr << "folio-preview: --headless needs --autoplay\n";

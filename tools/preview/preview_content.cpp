@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -22,6 +23,60 @@ void WriteFile(const fs::path& path, const std::string& text) {
     out << text;
     if (!out.good()) {
         throw ToolInputError(path.string() + ": cannot be written");
+    }
+}
+
+constexpr const char* COMMON = "common";
+
+// The novel folder of `assets` the chapter belongs to.
+std::string ChapterNovel(const fs::path& assets, const std::string& shown, const std::optional<std::string>& asked) {
+    if (asked) {
+        // A plain folder name: nothing above or beside the asset folder is taken.
+        const bool plain = !asked->empty() && *asked != "." && *asked != ".." && asked->find('/') == std::string::npos;
+        if (!plain || *asked == COMMON || !fs::is_directory(assets / *asked)) {
+            throw ToolInputError(shown + ": has no novel folder \"" + *asked + "\" (--novel)");
+        }
+        return *asked;
+    }
+    std::vector<std::string> novels;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(assets, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name != COMMON) {
+            novels.push_back(name);
+        }
+    }
+    if (error) {
+        throw ToolInputError(shown + ": cannot be read (" + error.message() + ")");
+    }
+    if (novels.size() > 1) {
+        std::sort(novels.begin(), novels.end());
+        std::string names;
+        for (const std::string& name : novels) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        throw ToolInputError(shown + ": holds several novels (" + names + "): name the chapter's with --novel");
+    }
+    return novels.empty() ? std::string() : novels.front();
+}
+
+// The shared assets and the chapter's novel's, the novel's as the preview's own.
+void CopyAssets(const std::string& shown, const std::optional<std::string>& novel, const fs::path& to) {
+    const fs::path assets(shown);
+    if (!fs::is_directory(assets)) {
+        throw ToolInputError(shown + ": not a folder");
+    }
+    const std::string chapterNovel = ChapterNovel(assets, shown, novel);
+    fs::create_directories(to);
+    std::error_code error;
+    if (fs::is_directory(assets / COMMON)) {
+        fs::copy(assets / COMMON, to / COMMON, fs::copy_options::recursive, error);
+    }
+    if (!error && !chapterNovel.empty()) {
+        fs::copy(assets / chapterNovel, to / NOVEL_KEY, fs::copy_options::recursive, error);
+    }
+    if (error) {
+        throw ToolInputError(shown + ": cannot be read (" + error.message() + ")");
     }
 }
 
@@ -46,15 +101,7 @@ void WritePreviewContent(const fs::path& folder, const PreviewInputs& inputs) {
     chapter["complete_reward"] = 0;
     chapter["info"] = "";
     if (inputs.assets) {
-        const fs::path assets(*inputs.assets);
-        if (!fs::is_directory(assets)) {
-            throw ToolInputError(*inputs.assets + ": not a folder");
-        }
-        std::error_code error;
-        fs::copy(assets, folder / "assets", fs::copy_options::recursive, error);
-        if (error) {
-            throw ToolInputError(*inputs.assets + ": cannot be read (" + error.message() + ")");
-        }
+        CopyAssets(*inputs.assets, inputs.novel, folder / "assets");
     }
     Json novel = Json::object();
     novel["id"] = 1;

@@ -1,7 +1,9 @@
 #pragma once
 // The one-novel content folder folio-preview serves: the chapter table as the novel's only
 // chapter (free to open), its prices and aliases when given, 100 gems to start with, and the
-// asset folder when given. Inputs are checked first, so a fault names its file.
+// assets when given: an asset folder laid out as a content folder's (the shared "common" and a
+// folder per novel), of which the chapter's novel is served as the preview's. Inputs are
+// checked first, so a fault names its file.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +20,8 @@ struct PreviewInputs {
     std::optional<std::string> prices;
     std::optional<std::string> aliases;
     std::optional<std::string> assets;
+    // The chapter's novel folder in `assets`; none: its only one besides "common".
+    std::optional<std::string> novel;
 };
 
 using App::CheckWritableFolder;
