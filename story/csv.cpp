@@ -22,8 +22,23 @@ struct PlainBytes {
 };
 constexpr PlainBytes PLAIN;
 
+// Inside quotes commas and line feeds are text like any other byte.
+struct QuotedPlainBytes {
+    bool table[256];
+    constexpr QuotedPlainBytes() : table() {
+        for (int c = 0; c < 256; ++c) {
+            table[c] = (c >= 0x20 || c == '\n') && c != '"' && c != 0x7F && c != 0xC2;
+        }
+    }
+};
+constexpr QuotedPlainBytes QUOTED_PLAIN;
+
 inline bool IsPlain(unsigned char c) {
     return PLAIN.table[c];
+}
+
+inline bool IsQuotedPlain(unsigned char c) {
+    return QUOTED_PLAIN.table[c];
 }
 
 // The index of the first byte at or after `i` that is not plain (or `n`). Runs of plain bytes
@@ -51,6 +66,35 @@ inline size_t SkipPlain(const unsigned char* s, size_t i, size_t n) {
     }
 #endif
     while (i < n && IsPlain(s[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// The same inside quotes: the runs of quoted text go on over commas and line feeds.
+inline size_t SkipQuotedPlain(const unsigned char* s, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i c1Lead = _mm_set1_epi8(static_cast<char>(0xC2));
+    while (i + 16 <= n) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Control bytes other than the line feed.
+        __m128i control = _mm_andnot_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes), _mm_cmpeq_epi8(bytes, lineFeed)),
+            _mm_set1_epi8(static_cast<char>(0xFF)));
+        __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, c1Lead)));
+        int mask = _mm_movemask_epi8(_mm_or_si128(control, special));
+        if (mask != 0) {
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        i += 16;
+    }
+#endif
+    while (i < n && IsQuotedPlain(s[i])) {
         ++i;
     }
     return i;
@@ -187,8 +231,8 @@ bool CSV::RowReader::Next() {
     size_t i = position_;
     while (i < n) {
         unsigned char c = s[i];
-        if (IsPlain(c)) {
-            size_t j = SkipPlain(s, i + 1, n);
+        if (quote ? IsQuotedPlain(c) : IsPlain(c)) {
+            size_t j = quote ? SkipQuotedPlain(s, i + 1, n) : SkipPlain(s, i + 1, n);
             Append(i, j);
             i = j;
             continue;
