@@ -174,39 +174,38 @@ size_t CSV::NextRowStart(std::string_view text, size_t from, bool quoted) {
 }
 
 // Both run for every cell: keep them in the reading loop.
-[[gnu::always_inline]] inline void CSV::RowReader::Append(size_t begin, size_t end) {
-    if (cellEmpty_) {
-        cellEmpty_ = false;
-        if (!cellInScratch_) {
-            sliceBegin_ = begin;
-            sliceEnd_ = end;
+[[gnu::always_inline]] inline void CSV::RowReader::Append(Cell& cell, size_t begin, size_t end) {
+    if (cell.empty) {
+        cell.empty = false;
+        if (!cell.inScratch) {
+            cell.sliceBegin = begin;
+            cell.sliceEnd = end;
             return;
         }
-    } else if (!cellInScratch_) {
-        if (begin == sliceEnd_) {
-            sliceEnd_ = end;
+    } else if (!cell.inScratch) {
+        if (begin == cell.sliceEnd) {
+            cell.sliceEnd = end;
             return;
         }
         // The cell stops being one slice of the text: continue it in the scratch buffer.
-        cellInScratch_ = true;
-        scratchBegin_ = scratch_.size();
-        scratch_.append(text_.data() + sliceBegin_, sliceEnd_ - sliceBegin_);
+        cell.inScratch = true;
+        cell.scratchBegin = scratch_.size();
+        scratch_.append(text_.data() + cell.sliceBegin, cell.sliceEnd - cell.sliceBegin);
     }
     scratch_.append(text_.data() + begin, end - begin);
 }
 
-[[gnu::always_inline]] inline void CSV::RowReader::EndCell() {
-    if (cellEmpty_) {
+[[gnu::always_inline]] inline void CSV::RowReader::EndCell(Cell& cell) {
+    if (cell.empty) {
         row_.emplace_back();
-    } else if (cellInScratch_) {
+    } else if (cell.inScratch) {
         // The scratch buffer may still move as the row grows: place the view at the row's end.
-        scratchCells_.push_back({row_.size(), scratchBegin_, scratch_.size() - scratchBegin_});
+        scratchCells_.push_back({row_.size(), cell.scratchBegin, scratch_.size() - cell.scratchBegin});
         row_.emplace_back();
     } else {
-        row_.emplace_back(text_.data() + sliceBegin_, sliceEnd_ - sliceBegin_);
+        row_.emplace_back(text_.data() + cell.sliceBegin, cell.sliceEnd - cell.sliceBegin);
     }
-    cellEmpty_ = true;
-    cellInScratch_ = false;
+    cell = Cell{};
 }
 
 void CSV::RowReader::FinishRow() {
@@ -222,8 +221,7 @@ bool CSV::RowReader::Next() {
     row_.clear();
     scratchCells_.clear();
     scratch_.clear();
-    cellEmpty_ = true;
-    cellInScratch_ = false;
+    Cell cell;
     bool quote = false;
     bool preQuote = false;
     const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
@@ -233,23 +231,23 @@ bool CSV::RowReader::Next() {
         unsigned char c = s[i];
         if (quote ? IsQuotedPlain(c) : IsPlain(c)) {
             size_t j = quote ? SkipQuotedPlain(s, i + 1, n) : SkipPlain(s, i + 1, n);
-            Append(i, j);
+            Append(cell, i, j);
             i = j;
             continue;
         }
         switch (c) {
             case '\n':
                 if (quote) {
-                    Append(i, i + 1);
+                    Append(cell, i, i + 1);
                     break;
                 }
-                EndCell();
+                EndCell(cell);
                 position_ = i + 1;
                 FinishRow();
                 return true;
             case '"':
                 if (preQuote) {
-                    Append(i, i + 1);
+                    Append(cell, i, i + 1);
                     quote = true;
                     preQuote = false;
                 } else if (quote) {
@@ -261,33 +259,33 @@ bool CSV::RowReader::Next() {
                 break;
             case ',':
                 if (quote) {
-                    Append(i, i + 1);
+                    Append(cell, i, i + 1);
                 } else {
                     preQuote = false;
-                    EndCell();
+                    EndCell(cell);
                 }
                 break;
             case 0xC2:
                 if (i + 1 < n && s[i + 1] >= 0x80 && s[i + 1] <= 0x9F) {
                     // A C1 control character: kept only when it is white space (NEL).
                     if (s[i + 1] == 0x85) {
-                        Append(i, i + 2);
+                        Append(cell, i, i + 2);
                     }
                     i += 2;
                     continue;
                 }
-                Append(i, i + 1);
+                Append(cell, i, i + 1);
                 break;
             default:
                 // ASCII control characters: white space stays, the rest is dropped.
                 if (c == '\t' || c == '\r' || c == '\v' || c == '\f') {
-                    Append(i, i + 1);
+                    Append(cell, i, i + 1);
                 }
                 break;
         }
         ++i;
     }
-    EndCell();
+    EndCell(cell);
     position_ = n;
     ended_ = true;
     FinishRow();

@@ -33,20 +33,23 @@ public:
             size_t length;
         };
 
-        void Append(size_t begin, size_t end);
-        void EndCell();
+        // The cell being read: a slice [sliceBegin, sliceEnd) of the text while it is one, else
+        // the tail of scratch_ from scratchBegin. Kept by Next as a local, out of memory.
+        struct Cell {
+            bool inScratch = false;
+            bool empty = true;
+            size_t sliceBegin = 0;
+            size_t sliceEnd = 0;
+            size_t scratchBegin = 0;
+        };
+
+        void Append(Cell& cell, size_t begin, size_t end);
+        void EndCell(Cell& cell);
         void FinishRow();
 
         std::string_view text_;
         size_t position_ = 0;
         bool ended_ = false;
-        // The current cell: a slice [sliceBegin_, sliceEnd_) of the text while it is one,
-        // else the tail of scratch_ from scratchBegin_.
-        bool cellInScratch_ = false;
-        bool cellEmpty_ = true;
-        size_t sliceBegin_ = 0;
-        size_t sliceEnd_ = 0;
-        size_t scratchBegin_ = 0;
         std::string scratch_;
         std::vector<ScratchCell> scratchCells_;
         std::vector<std::string_view> row_;
