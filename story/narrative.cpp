@@ -165,7 +165,7 @@ void Narrative::ReadPages(std::string_view str, const PriceTable& prices,
             visitTarget();
             if (visit != nullptr) {
                 chapterText_.ForgetCopies();
-                scanned = Page::ParsePage(*id, cells, chapterText_);
+                scanned.ReadFrom(*id, cells, chapterText_);
                 scannedIds.push_back(*id);
                 target = &scanned;
             } else {

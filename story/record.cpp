@@ -101,16 +101,22 @@ Variant Variant::ParseVariant(std::span<const std::string_view> cells, int32_t i
 
 Page Page::ParsePage(int32_t id, std::span<const std::string_view> cells, ChapterText& store) {
     Page page;
-    page.id = id;
-    page.ParseCommon(cells, store);
-    page.bgImage = Lower(Cell(cells, BACK_IMG_INDEX), store);
-    page.bgAnim = Lower(Cell(cells, BACK_ANIM_INDEX), store);
-    page.bgSound = Lower(Cell(cells, BACK_SOUND_INDEX), store);
-    page.bgEffect = Lower(Cell(cells, BACK_EFFECT_INDEX), store);
-    page.view = Lower(Cell(cells, READER_VIEW_INDEX), store);
-    page.emotion = Lower(Cell(cells, EMOTION_INDEX), store);
-    page.prompt = Verbatim(Cell(cells, PROMPT_INDEX), store);
+    page.ReadFrom(id, cells, store);
     return page;
+}
+
+void Page::ReadFrom(int32_t pageId, std::span<const std::string_view> cells, ChapterText& store) {
+    line = 0;
+    id = pageId;
+    ParseCommon(cells, store);
+    bgImage = Lower(Cell(cells, BACK_IMG_INDEX), store);
+    bgAnim = Lower(Cell(cells, BACK_ANIM_INDEX), store);
+    bgSound = Lower(Cell(cells, BACK_SOUND_INDEX), store);
+    bgEffect = Lower(Cell(cells, BACK_EFFECT_INDEX), store);
+    view = Lower(Cell(cells, READER_VIEW_INDEX), store);
+    emotion = Lower(Cell(cells, EMOTION_INDEX), store);
+    prompt = Verbatim(Cell(cells, PROMPT_INDEX), store);
+    variants.reset();
 }
 
 std::string Page::ToString() const {

@@ -106,6 +106,8 @@ public:
     std::optional<std::vector<Variant>> variants;
 
     static Page ParsePage(int32_t id, std::span<const std::string_view> cells, ChapterText& store);
+    // Makes this page the one ParsePage makes of the row (a scan reuses one page for all).
+    void ReadFrom(int32_t pageId, std::span<const std::string_view> cells, ChapterText& store);
 
     int CompareTo(const Page& other) const { return id < other.id ? -1 : (id > other.id ? 1 : 0); }
     std::string ToString() const;
