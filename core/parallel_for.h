@@ -1,13 +1,15 @@
 #pragma once
 // Runs independent pieces of one job side by side: the calling thread takes a share and
-// `threads - 1` more threads the rest, and all have finished when the call returns. The first
-// exception a piece raises is raised again here once every thread has stopped.
+// `threads - 1` more threads (as many as the system gives) the rest, and all have finished when
+// the call returns. The first exception a piece raises is raised again here once every thread
+// has stopped.
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,7 +53,11 @@ void ParallelFor(size_t count, unsigned threads, Piece&& piece) {
     std::vector<std::jthread> pool;
     pool.reserve(helpers);
     for (size_t t = 0; t < helpers; ++t) {
-        pool.emplace_back(work);
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones running (and this one) take the rest
+        }
     }
     work();
     pool.clear();  // joins
