@@ -25,6 +25,7 @@
 #include "tests/platform/storage/temp_dir.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/wait_until.h"
 #include "ui/player_waits.h"
 #include "ui/shutter.h"
@@ -36,8 +37,7 @@ protected:
     static constexpr float FRAME = 1.0f / 60.0f;
 
     FolioRunTest() {
-        const char* source = std::getenv("FOLIO_SOURCE_DIR");
-        sourceDir = source != nullptr ? source : ".";
+        sourceDir = SourceDir();
     }
     ~FolioRunTest() override {
         Stop();

@@ -11,6 +11,7 @@
 #include "gameserver/content.h"
 #include "gameserver/crypto.h"
 #include "tests/gameserver/game_server_fixture.h"
+#include "tests/support/source_tree.h"
 
 namespace folio::testing {
 namespace {
@@ -228,8 +229,7 @@ TEST(ChapterAssetsTest, PacksAreTheSameBytesOnEveryStart) {
 }
 
 TEST(ChapterAssetsTest, TheSampleIsPackedWithEveryChapterCatalog) {
-    const char* source = std::getenv("FOLIO_SOURCE_DIR");
-    const auto sample = std::filesystem::path(source ? source : ".") / "content" / "sample";
+    const auto sample = SampleContentDir();
     const GameServer::Content content = GameServer::LoadContent(sample);
     const GameServer::ChapterAssets assets(content);
     for (const auto& novel : content.novels) {

@@ -9,16 +9,12 @@
 #include "gameserver/content_path.h"
 #include "story/csv.h"
 #include "tests/gameserver/game_server_fixture.h"
+#include "tests/support/source_tree.h"
 #include "tools/common/tool_files.h"
 #include "tools/lint/chapter_lint.h"
 
 namespace folio::testing {
 namespace {
-
-std::filesystem::path SampleFolder() {
-    const char* source = std::getenv("FOLIO_SOURCE_DIR");
-    return std::filesystem::path(source ? source : ".") / "content" / "sample";
-}
 
 Reader::PriceTable Prices(const GameServer::ChapterContent& chapter) {
     Reader::PriceTable prices;
@@ -29,7 +25,7 @@ Reader::PriceTable Prices(const GameServer::ChapterContent& chapter) {
 }
 
 TEST(SampleContentTest, LoadsAndEveryChapterPassesTheLinter) {
-    const GameServer::Content content = GameServer::LoadContent(SampleFolder());
+    const GameServer::Content content = GameServer::LoadContent(SampleContentDir());
     ASSERT_GE(content.novels.size(), 2u);
     EXPECT_EQ(content.novels[0].chapters.size(), 3u);
     EXPECT_EQ(content.novels[0].chapters[0].table, "first-chapter.csv");
@@ -44,7 +40,7 @@ TEST(SampleContentTest, LoadsAndEveryChapterPassesTheLinter) {
 }
 
 TEST(SampleContentTest, FirstNovelUsesEveryKindOfPage) {
-    const GameServer::Content content = GameServer::LoadContent(SampleFolder());
+    const GameServer::Content content = GameServer::LoadContent(SampleContentDir());
     std::set<std::string> seen;
     std::string actions;
     bool pricedVariant = false;

@@ -9,6 +9,7 @@
 
 #include "tests/gameserver/game_server_fixture.h"
 #include "tests/gameserver/server_process.h"
+#include "tests/support/source_tree.h"
 
 namespace folio::testing {
 namespace {
@@ -43,8 +44,7 @@ TEST(ServerProgramTest, HelpAndRefusedContent) {
 
 TEST(ServerProgramTest, ServesTheSampleUntilTerminated) {
     const auto dir = MakeTempDir();
-    const char* source = std::getenv("FOLIO_SOURCE_DIR");
-    const std::string content = std::string(source ? source : ".") + "/content/sample";
+    const std::string content = SampleContentDir().string();
     ServerProcess server({"--content", content, "--db", (dir / "p.db").string(), "--port", "0"});
     ASSERT_NE(server.port(), 0) << server.firstLine();
     httplib::Client client("127.0.0.1", server.port());

@@ -47,6 +47,7 @@
 #include "tests/support/fake_text_layout.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/source_tree.h"
 #include "ui/shutter.h"
 #include "ui/skin.h"
 #include "user/common_info.h"
@@ -165,8 +166,7 @@ private:
 class FlowTest : public ::testing::Test {
 protected:
     FlowTest() {
-        const char* source = std::getenv("FOLIO_SOURCE_DIR");
-        contentDir = std::filesystem::path(source != nullptr ? source : ".") / "content" / "sample";
+        contentDir = SampleContentDir();
     }
     ~FlowTest() override {
         run.reset();

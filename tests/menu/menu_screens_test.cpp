@@ -36,6 +36,8 @@
 #include "tests/platform/storage/memory_key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_http_client.h"
+#include "tests/support/file_text.h"
+#include "tests/support/source_tree.h"
 #include "ui/dialogue_window.h"
 #include "ui/skin.h"
 #include "user/local.h"
@@ -44,23 +46,13 @@
 namespace folio::testing {
 namespace {
 
-std::filesystem::path SourceDir() {
-    const char* source = std::getenv("FOLIO_SOURCE_DIR");
-    return source != nullptr ? source : ".";
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // A picture read from the sample content by its path, at once.
 class SamplePicture final : public UI::IUrlPicture {
 public:
     SamplePicture(const Platform::TextureLoader& textures, std::filesystem::path path)
         : textures_(textures), path_(std::move(path)) {}
     void Load(std::function<void(std::shared_ptr<const Engine::Sprite>)> onLoad) override {
-        const std::string bytes = ReadFile(path_);
+        const std::string bytes = ReadFileText(path_);
         std::string error;
         onLoad(textures_.DecodePicture(
             std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), path_.string(), &error));
@@ -80,8 +72,8 @@ protected:
         skin = UI::Skin::Load(UI::Skin::BuiltInDirectory(), *textures);
         App::UseSkinSymbols(skin, host->text());
         // The built-in texts with the sample server's over them, as after a menu load.
-        Json english = Json::parse(ReadFile(Lang::BuiltInTextsDirectory() / "en.json"));
-        const Json sample = Json::parse(ReadFile(SourceDir() / "content/sample/texts/en.json"));
+        Json english = Json::parse(ReadFileText(Lang::BuiltInTextsDirectory() / "en.json"));
+        const Json sample = Json::parse(ReadFileText(SourceDir() / "content/sample/texts/en.json"));
         for (const auto& [key, value] : sample.items()) {
             english[key] = value;
         }
@@ -108,10 +100,10 @@ protected:
     // The sample's novels, the player in chapter 2 of the first one.
     static std::vector<Server::NovelInfo> SampleCatalog() {
         std::vector<Server::NovelInfo> catalog;
-        const Json index = Json::parse(ReadFile(SourceDir() / "content/sample/catalog.json"));
+        const Json index = Json::parse(ReadFileText(SourceDir() / "content/sample/catalog.json"));
         for (const auto& folder : index["novels"]) {
             const Json novel =
-                Json::parse(ReadFile(SourceDir() / "content/sample" / folder.get<std::string>() / "novel.json"));
+                Json::parse(ReadFileText(SourceDir() / "content/sample" / folder.get<std::string>() / "novel.json"));
             Server::NovelInfo info;
             info.id = novel["id"].get<int32_t>();
             info.key = novel["key"].get<std::string>();
@@ -188,7 +180,7 @@ TEST_F(MenuScreens, TheFooterListComesBelowTheGroupsAtTheEndOfTheScroll) {
     Menu::UI::InfoList& info = Menu::UI::BuildInfoList(*menu.footer, skin, options.pictures, nullptr);
     menu.infoList = &info;
     const Server::FooterList footer =
-        Server::CommonRequest::ConvertFooterNode(Json::parse(ReadFile(SourceDir() / "content/sample/footer.json")));
+        Server::CommonRequest::ConvertFooterNode(Json::parse(ReadFileText(SourceDir() / "content/sample/footer.json")));
     ASSERT_EQ(footer.size(), 4u);
     menu.Show({}, footer);
     Run(3);

@@ -34,6 +34,8 @@
 #include "tests/services/fake_mediation.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_http_client.h"
+#include "tests/support/file_text.h"
+#include "tests/support/source_tree.h"
 #include "ui/ad_card.h"
 #include "ui/build.h"
 #include "ui/dialogue_window.h"
@@ -46,16 +48,6 @@
 
 namespace folio::testing {
 namespace {
-
-std::filesystem::path SourceDir() {
-    const char* source = std::getenv("FOLIO_SOURCE_DIR");
-    return source != nullptr ? source : ".";
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class RewardScreens : public SdlFixture {
 protected:
@@ -216,7 +208,7 @@ TEST_F(RewardScreens, GemsAdvertisingWindowAndTheEndedWindow) {
 }
 
 TEST_F(RewardScreens, HouseAdCardCountingDown) {
-    const std::string bytes = ReadFile(SourceDir() / "content/sample/pictures/harbor-light-header.png");
+    const std::string bytes = ReadFileText(SourceDir() / "content/sample/pictures/harbor-light-header.png");
     std::string error;
     auto picture = textures->DecodePicture(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
                                            "header", &error);

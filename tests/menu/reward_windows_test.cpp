@@ -26,6 +26,7 @@
 #include "tests/server/channel_fixture.h"
 #include "tests/services/fake_mediation.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/source_tree.h"
 #include "tests/ui/canvas_fixture.h"
 #include "tests/user/user_fixture.h"
 #include "ui/dialogue_window.h"
@@ -45,9 +46,7 @@ using Menu::UI::DailyRewardWindow;
 // by the suite (the server takes no links out of its folder).
 struct Content {
     explicit Content(const char* dailyRewards) {
-        const char* source = std::getenv("FOLIO_SOURCE_DIR");
-        const std::filesystem::path sample = std::filesystem::path(source != nullptr ? source : ".") / "content/sample";
-        for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+        for (const auto& entry : std::filesystem::directory_iterator(SampleContentDir())) {
             if (entry.path().filename() != "daily_rewards.json") {
                 std::filesystem::copy(entry.path(), folder.path() / entry.path().filename(),
                                       std::filesystem::copy_options::recursive);

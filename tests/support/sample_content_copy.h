@@ -11,16 +11,14 @@
 
 #include "core/json.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/source_tree.h"
 
 namespace folio::testing {
 
 class SampleContentCopy {
 public:
     explicit SampleContentCopy(const std::function<void(const std::filesystem::path& folder)>& change) {
-        const char* source = std::getenv("FOLIO_SOURCE_DIR");
-        const std::filesystem::path sample =
-            std::filesystem::path(source != nullptr ? source : ".") / "content" / "sample";
-        std::filesystem::copy(sample, folder_.path(), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(SampleContentDir(), folder_.path(), std::filesystem::copy_options::recursive);
         change(folder_.path());
     }
 

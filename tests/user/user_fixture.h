@@ -22,6 +22,7 @@
 #include "tests/platform/storage/memory_key_value_store.h"
 #include "tests/platform/storage/temp_dir.h"
 #include "tests/server/frame_driver.h"
+#include "tests/support/source_tree.h"
 #include "user/local.h"
 #include "user/user_storage.h"
 
@@ -66,10 +67,7 @@ protected:
     UserTest() : UserTest(UserServerSetup{}) {}
     explicit UserTest(UserServerSetup setup) {
         GameServer::GameServerOptions options;
-        const char* source = std::getenv("FOLIO_SOURCE_DIR");
-        options.contentDir = !setup.contentDir.empty()
-                                 ? setup.contentDir
-                                 : std::filesystem::path(source != nullptr ? source : ".") / "content" / "sample";
+        options.contentDir = !setup.contentDir.empty() ? setup.contentDir : SampleContentDir();
         options.clock = setup.clock;
         options.dbPath = (dir.path() / "server.db").string();
         options.serviceSecret = SERVICE_SECRET;
