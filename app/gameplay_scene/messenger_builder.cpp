@@ -107,8 +107,11 @@ Reader::UI::MessengerView& BuildMessengerView(Engine::SceneObject& parent, const
           Theme::FONT_TITLE, TextAnchor::MiddleCenter, Theme::TEXT);
     Paint(Anchor(header, "Rule", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {-2 * Theme::SPACING, 2}), Theme::TEXT_MUTED);
 
+    // Inside the phone's frame: the chat and the panel keep clear of its rounded bottom edge.
+    Engine::SceneObject& inside = Stretch(phone, "Inside", {0, 0, 0, FRAME_BOTTOM});
+
     // The chat: everything between the header and the panel, tapped anywhere to go on.
-    Engine::SceneObject& chat = Stretch(phone, "Chat", {0, 0, HEADER_HEIGHT, BAR_HEIGHT});
+    Engine::SceneObject& chat = Stretch(inside, "Chat", {0, 0, HEADER_HEIGHT, BAR_HEIGHT});
     Paint(chat, {0, 0, 0, 0}).raycastTarget = true;
     view.scroll = &chat.AddComponent<Engine::ScrollRect>();
     view.tapArea = &chat.rectTransform();
@@ -119,7 +122,7 @@ Reader::UI::MessengerView& BuildMessengerView(Engine::SceneObject& parent, const
         "Message", [skin = &skin](Engine::SceneObject& o) { DressBubble(o, *skin); });
 
     // The panel stands on the phone's bottom edge: the message bar, with the answers above it.
-    Engine::SceneObject& panelObject = Anchor(phone, "Answers", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, BAR_HEIGHT});
+    Engine::SceneObject& panelObject = Anchor(inside, "Answers", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, BAR_HEIGHT});
     auto& panel = panelObject.AddComponent<Reader::UI::MessengerVariants>();
     panel.variantsAnchor = &panelObject.rectTransform();
     panel.messagesAnchor = &chat.rectTransform();

@@ -24,6 +24,8 @@ inline constexpr float PHONE_TOP = 120;
 inline constexpr float PHONE_BOTTOM = 40;
 inline constexpr float HEADER_HEIGHT = 96;
 inline constexpr float BAR_HEIGHT = 60;
+// The phone frame's bottom edge, which the bar keeps clear of.
+inline constexpr float FRAME_BOTTOM = 12;
 inline constexpr int ANSWER_BUTTONS = 4;
 inline constexpr float ANSWER_SPACING = 12;
 inline constexpr float NAME_HEIGHT = 36;
