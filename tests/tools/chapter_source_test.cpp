@@ -37,8 +37,11 @@ protected:
         return Preview::ReadChapterSource(inputs);
     }
     TempDir dir{"folio-chapter-source-test-"};
-    PreviewInputs inputs{(dir.path() / "chapter.csv").string(), std::nullopt, std::nullopt,
-                         std::nullopt};
+    PreviewInputs inputs = [this] {
+        PreviewInputs in;
+        in.table = (dir.path() / "chapter.csv").string();
+        return in;
+    }();
 };
 
 TEST_F(ChapterSourceTest, ACleanTableLoadsWithItsPagesAndNoProblems) {
