@@ -100,7 +100,7 @@ SceneRenderer::~SceneRenderer() {
         }
     }
     for (auto& [key, copy] : scaled_) {
-        SDL_DestroyTexture(copy.texture);
+        Release(copy);
     }
     for (auto& [rgb, solid] : solids_) {
         SDL_DestroyTexture(solid.texture);
@@ -181,21 +181,76 @@ void SceneRenderer::FillRect(const SDL_FRect& dst, SDL_Color c) {
     SDL_RenderCopy(renderer_, solid.texture, &src, &at);
 }
 
-SDL_Texture* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source,
-                                      SDL_Texture* texture, const SDL_Rect& src, int width,
-                                      int height, bool opaque) {
+void SceneRenderer::Release(ScaledCopy& copy) {
+    for (SDL_Texture* texture : {copy.texture, copy.tinted}) {
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+        }
+    }
+    copy.texture = copy.tinted = nullptr;
+}
+
+SDL_Texture* SceneRenderer::Tinted(ScaledCopy& copy, SDL_Color& c, int width, int height) {
+    Uint32 format = 0;
+    if (SDL_QueryTexture(copy.texture, &format, nullptr, nullptr, nullptr) != 0) {
+        return copy.texture;
+    }
+    // An opaque copy blends with a fade quickly as it is: only its colour is worked in.
+    const bool withAlpha = SDL_ISPIXELFORMAT_ALPHA(format);
+    const SDL_Color baked{c.r, c.g, c.b, withAlpha ? c.a : uint8_t{255}};
+    const uint32_t tint = (static_cast<uint32_t>(baked.r) << 24) | (static_cast<uint32_t>(baked.g) << 16) |
+                          (static_cast<uint32_t>(baked.b) << 8) | baked.a;
+    if (tint == 0xFFFFFFFFu) {
+        return copy.texture;
+    }
+    if (copy.tinted == nullptr || copy.tint != tint) {
+        const bool steady = copy.askedTint == tint && copy.tintAskedAt + 1 == frame_;
+        if (copy.tintAskedAt != frame_ || copy.askedTint != tint) {
+            copy.askedTint = tint;
+            copy.tintAskedAt = frame_;
+        }
+        if (!steady) {
+            return copy.texture;
+        }
+        if (copy.tinted != nullptr) {
+            SDL_DestroyTexture(copy.tinted);
+        }
+        copy.tinted = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (copy.tinted == nullptr) {
+            return copy.texture;
+        }
+        copy.tint = tint;
+        SDL_RenderFlush(renderer_);
+        SDL_SetRenderTarget(renderer_, copy.tinted);
+        // Unblended, so the tinted colour and alpha are written as they are.
+        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(copy.texture, baked.r, baked.g, baked.b);
+        SDL_SetTextureAlphaMod(copy.texture, baked.a);
+        SDL_RenderCopy(renderer_, copy.texture, nullptr, nullptr);
+        SDL_RenderFlush(renderer_);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(copy.tinted, SDL_BLENDMODE_BLEND);
+    }
+    c = SDL_Color{255, 255, 255, withAlpha ? uint8_t{255} : c.a};
+    return copy.tinted;
+}
+
+SceneRenderer::ScaledCopy* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source,
+                                                    SDL_Texture* texture, const SDL_Rect& src, int width,
+                                                    int height, bool opaque) {
     const ScaledKey key{source.get(), src, width, height};
     auto it = scaled_.find(key);
     if (it != scaled_.end() && it->second.source.lock() == source) {
         it->second.lastUsed = frame_;
-        return it->second.texture;
+        return &it->second;
     }
     asked_.push_back(key);
     if (std::find(askedBefore_.begin(), askedBefore_.end(), key) == askedBefore_.end()) {
         return nullptr;
     }
     if (it != scaled_.end()) {
-        SDL_DestroyTexture(it->second.texture);
+        Release(it->second);
         scaled_.erase(it);
     }
     SDL_Texture* copy =
@@ -213,8 +268,7 @@ SDL_Texture* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source,
     SDL_RenderCopy(renderer_, texture, &src, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    scaled_.emplace(key, ScaledCopy{source, copy, frame_});
-    return copy;
+    return &scaled_.emplace(key, ScaledCopy{source, copy, frame_}).first->second;
 }
 
 void SceneRenderer::Draw(const Engine::World& world) {
@@ -417,7 +471,7 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
     if (color.a <= 0) {
         return;
     }
-    const SDL_Color c = ToSdl(color);
+    SDL_Color c = ToSdl(color);
     const auto& sprite = image.activeSprite();
     const Texture* texture = sprite ? Texture::From(*sprite) : nullptr;
     if (texture != nullptr && texture->handle() == nullptr) {
@@ -484,9 +538,8 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
             const int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
             const int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
             if (w > 0 && h > 0 && (w != src.w || h != src.h)) {
-                if (SDL_Texture* copy =
-                        ScaledFor(sprite->texture, t, src, w, h, texture->opaque())) {
-                    t = copy;
+                if (ScaledCopy* copy = ScaledFor(sprite->texture, t, src, w, h, texture->opaque())) {
+                    t = Tinted(*copy, c, w, h);
                     src = SDL_Rect{0, 0, w, h};
                     dst = SDL_FRect{static_cast<float>(x0), static_cast<float>(y0),
                                     static_cast<float>(w), static_cast<float>(h)};
@@ -604,9 +657,9 @@ void SceneRenderer::CopyPieces(const Engine::Image& image, const Texture& textur
     }
 }
 
-SDL_Texture* SceneRenderer::SlicedFor(const Engine::Image& image, const Texture& texture,
-                                      const Rect& local, int width, int height, int leftPixels,
-                                      int bottomPixels) {
+SceneRenderer::ScaledCopy* SceneRenderer::SlicedFor(const Engine::Image& image, const Texture& texture,
+                                                    const Rect& local, int width, int height, int leftPixels,
+                                                    int bottomPixels) {
     const auto& source = image.activeSprite()->texture;
     // The marker -1 keeps sliced copies apart from scaled ones of the same picture.
     const ScaledKey key{source.get(), SDL_Rect{-1, image.fillCenter ? 1 : 0, leftPixels, bottomPixels},
@@ -614,14 +667,14 @@ SDL_Texture* SceneRenderer::SlicedFor(const Engine::Image& image, const Texture&
     auto it = scaled_.find(key);
     if (it != scaled_.end() && it->second.source.lock() == source) {
         it->second.lastUsed = frame_;
-        return it->second.texture;
+        return &it->second;
     }
     asked_.push_back(key);
     if (std::find(askedBefore_.begin(), askedBefore_.end(), key) == askedBefore_.end()) {
         return nullptr;
     }
     if (it != scaled_.end()) {
-        SDL_DestroyTexture(it->second.texture);
+        Release(it->second);
         scaled_.erase(it);
     }
     SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -645,8 +698,7 @@ SDL_Texture* SceneRenderer::SlicedFor(const Engine::Image& image, const Texture&
                SDL_FRect{0, 0, static_cast<float>(width), static_cast<float>(height)});
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    scaled_.emplace(key, ScaledCopy{source, copy, frame_});
-    return copy;
+    return &scaled_.emplace(key, ScaledCopy{source, copy, frame_}).first->second;
 }
 
 void SceneRenderer::DrawSliced(const Engine::Image& image, const Texture& texture,
@@ -677,11 +729,13 @@ void SceneRenderer::DrawSliced(const Engine::Image& image, const Texture& textur
                     ? static_cast<int>(std::lround(pieces.pieces[0].target.size.y * scale))
                     : 0;
             if (w > 0 && h > 0) {
-                if (SDL_Texture* copy = SlicedFor(image, texture, local, w, h, left, bottom)) {
-                    SDL_SetTextureColorMod(copy, c.r, c.g, c.b);
-                    SDL_SetTextureAlphaMod(copy, c.a);
+                if (ScaledCopy* copy = SlicedFor(image, texture, local, w, h, left, bottom)) {
+                    SDL_Color tint = c;
+                    SDL_Texture* shown = Tinted(*copy, tint, w, h);
+                    SDL_SetTextureColorMod(shown, tint.r, tint.g, tint.b);
+                    SDL_SetTextureAlphaMod(shown, tint.a);
                     const SDL_Rect at{x0, y0, w, h};
-                    SDL_RenderCopy(renderer_, copy, nullptr, &at);
+                    SDL_RenderCopy(renderer_, shown, nullptr, &at);
                     return;
                 }
             }
@@ -877,7 +931,7 @@ void SceneRenderer::BuildLabelTexture(LabelEntry& e, float scale) {
 void SceneRenderer::Sweep() {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (it->second.source.expired() || frame_ - it->second.lastUsed > LABEL_IDLE_FRAMES) {
-            SDL_DestroyTexture(it->second.texture);
+            Release(it->second);
             it = scaled_.erase(it);
         } else {
             ++it;

@@ -83,10 +83,17 @@ private:
 
     // A picture copied at the size it is drawn, for the software renderer, which blends an
     // unscaled copy about twice as fast as it scales.
+    // A copy drawn with a colour or a fade other than plain white keeps a second copy with that
+    // tint worked in once it was asked for two frames running: the software renderer blends a
+    // picture with its own alpha several times faster than one it must also tint.
     struct ScaledCopy {
         std::weak_ptr<const void> source;
         SDL_Texture* texture = nullptr;
         uint64_t lastUsed = 0;
+        SDL_Texture* tinted = nullptr;
+        uint32_t tint = 0;
+        uint32_t askedTint = 0;
+        uint64_t tintAskedAt = 0;
     };
     struct ScaledKey {
         const void* source;
@@ -114,8 +121,12 @@ private:
     // `outerScroll`: the innermost scroll view above, whose content's children outside it are passed over.
     void Visit(const Engine::SceneObject& object, float alpha, const Engine::ScrollRect* outerScroll = nullptr);
     void FillRect(const SDL_FRect& dst, SDL_Color c);
-    SDL_Texture* ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture,
-                           const SDL_Rect& src, int width, int height, bool opaque);
+    ScaledCopy* ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture,
+                          const SDL_Rect& src, int width, int height, bool opaque);
+    // The texture to draw `copy` with under the tint `c`; `c` is left with what is still to be
+    // applied when drawing (white and opaque where the tint is worked into the texture).
+    SDL_Texture* Tinted(ScaledCopy& copy, SDL_Color& c, int width, int height);
+    static void Release(ScaledCopy& copy);
     // Clears the target unless the first thing drawn covers all of it.
     void ClearUnlessCovered(const SDL_FRect* opaqueCover);
     void DrawImage(const Engine::Image& image, const Engine::Affine& toWorld, float alpha);
@@ -123,9 +134,9 @@ private:
     // size into a copy and then blends only that.
     void DrawSliced(const Engine::Image& image, const Texture& texture,
                     const Engine::Affine& toWorld, SDL_Color c, const Engine::Rect& local);
-    SDL_Texture* SlicedFor(const Engine::Image& image, const Texture& texture,
-                           const Engine::Rect& local, int width, int height, int leftPixels,
-                           int bottomPixels);
+    ScaledCopy* SlicedFor(const Engine::Image& image, const Texture& texture,
+                          const Engine::Rect& local, int width, int height, int leftPixels,
+                          int bottomPixels);
     // Draws the pieces of `local` into the pixel rectangle `dst` of the current target.
     void CopyPieces(const Engine::Image& image, const Texture& texture, const Engine::Rect& local,
                     const SDL_FRect& dst);
