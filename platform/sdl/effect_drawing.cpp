@@ -43,6 +43,48 @@ SDL_BlendMode BlendOf(Engine::EffectBlend blend) {
     return blend == Engine::EffectBlend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// Screen pixels per unit of a map that turns and scales alike in every direction (widths then
+// stay widths on the screen); 0 for one that stretches or shears.
+float EvenScale(const Affine& m) {
+    const float x = m.a * m.a + m.b * m.b;
+    const float y = m.c * m.c + m.d * m.d;
+    const float most = std::max(x, y);
+    if (!(most > 0) || std::fabs(x - y) > 1e-3f * most || std::fabs(m.a * m.c + m.b * m.d) > 1e-3f * most) {
+        return 0;
+    }
+    return std::sqrt(x);
+}
+
+// One piece of a bolt in units: a segment from `from` to `to` (the core reaches a little past
+// both ends, so the bends show no gaps), half as wide as it is at each end.
+struct BoltPiece {
+    Vec2 from;
+    Vec2 to;
+    Vec2 along;  // the segment's direction
+    float halfFrom;
+    float halfTo;
+};
+
+// Calls `piece` for every segment of every branch of the glow (`core` false) or the core.
+template <class Piece>
+void ForEachBoltPiece(const Engine::Lightning& lightning, bool core, Piece piece) {
+    const Engine::LightningSettings& settings = lightning.settings();
+    for (size_t b = 0; b < lightning.branchCount(); ++b) {
+        const auto& branch = lightning.branch(b);
+        const float width = (core ? settings.boltWidth : settings.glowWidth) * branch.width;
+        for (size_t i = 1; i < branch.count; ++i) {
+            const Vec2 p0 = lightning.point(branch.first + i - 1);
+            const Vec2 p1 = lightning.point(branch.first + i);
+            // The bolt thins towards its end.
+            const float taper0 = 1 - 0.6f * static_cast<float>(i - 1) / static_cast<float>(branch.count);
+            const float taper1 = 1 - 0.6f * static_cast<float>(i) / static_cast<float>(branch.count);
+            const Vec2 d = Normalised(p1 - p0, Vec2{0, -1});
+            const Vec2 reach = core ? d * (width * 0.5f) : Vec2{0, 0};
+            piece(BoltPiece{p0 - reach, p1 + reach, d, width * 0.5f * taper0, width * 0.5f * taper1});
+        }
+    }
+}
+
 }  // namespace
 
 SDL_Texture* SceneRenderer::PuffTexture() {
@@ -105,6 +147,11 @@ void SceneRenderer::DrawParticles(const Engine::ParticleSystem& system, const Af
     }
     const Engine::ParticleSettings& settings = system.settings();
     const bool puffs = settings.shape == Engine::ParticleShape::Puff;
+    // On the software renderer blended streaks go as bands straight into the window's pixels.
+    const float scale = EvenScale(toWorld);
+    Raster::Target target;
+    const bool straight =
+        !puffs && settings.blend != Engine::EffectBlend::Additive && scale > 0 && WindowPixels(target);
     SDL_Texture* texture = puffs ? PuffTexture() : nullptr;
     if (puffs && texture == nullptr) {
         return;
@@ -134,9 +181,15 @@ void SceneRenderer::DrawParticles(const Engine::ParticleSystem& system, const Af
             const Vec2 d = Normalised(p.velocity, Vec2{0, -1});
             const float speed = std::sqrt(p.velocity.x * p.velocity.x + p.velocity.y * p.velocity.y);
             const float length = std::max(p.size, speed * settings.streakSeconds);
-            const Vec2 n = Vec2{-d.y, d.x} * (p.size * 0.5f);
             const Vec2 head = p.position;
             const Vec2 tail = head - d * length;
+            if (straight) {
+                const float half = p.size * 0.5f * scale;
+                bands_.Add(Raster::Band{screen(head), screen(tail), half, half}, c, Raster::Shade::Fading);
+                ++drawn;
+                continue;
+            }
+            const Vec2 n = Vec2{-d.y, d.x} * (p.size * 0.5f);
             // A slanted streak is cut into pieces along its length: the software renderer
             // walks every triangle's bounding box, and a thin slanted quad's box is mostly
             // empty, while short pieces keep their boxes close to the streak.
@@ -164,6 +217,10 @@ void SceneRenderer::DrawParticles(const Engine::ParticleSystem& system, const Af
         ++drawn;
     }
     stats_.particles += drawn;
+    if (straight) {
+        bands_.Fill(target);
+        return;
+    }
     if (puffs && software_) {
         DrawReduced(texture, BlendOf(settings.blend), settings.startColor);
         return;
@@ -261,6 +318,10 @@ void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affi
     if (flash <= 0 && bolt <= 0) {
         return;
     }
+    // On the software renderer the bolt goes as bands straight into the window's pixels.
+    const float scale = EvenScale(toWorld);
+    Raster::Target target;
+    const bool straight = scale > 0 && WindowPixels(target);
     const Engine::LightningSettings& settings = lightning.settings();
     vertices_.clear();
     indices_.clear();
@@ -275,48 +336,52 @@ void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affi
     if (sky.a > 0) {
         const SDL_FPoint a = screen({0, 0});
         const SDL_FPoint b = screen(rect.size);
-        FillRect(SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, sky);
+        const SDL_FRect area{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        if (straight) {
+            const int x0 = static_cast<int>(std::lround(area.x));
+            const int y0 = static_cast<int>(std::lround(area.y));
+            Raster::BlendRect(target,
+                              SDL_Rect{x0, y0, static_cast<int>(std::lround(area.x + area.w)) - x0,
+                                       static_cast<int>(std::lround(area.y + area.h)) - y0},
+                              sky);
+        } else {
+            FillRect(area, sky);
+        }
     }
     const SDL_Color glow = Rgba(settings.glowColor, alpha * bolt);
     const SDL_Color core = Rgba(settings.boltColor, alpha * bolt);
-    // The glow first (soft on both sides of the line), then the core over it; both take their
-    // alpha from the puffs' soft spot, so the bolt is one batch on one texture.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t b = 0; b < lightning.branchCount(); ++b) {
-            const auto& branch = lightning.branch(b);
-            const float width = (pass == 0 ? settings.glowWidth : settings.boltWidth) * branch.width;
-            for (size_t i = 1; i < branch.count; ++i) {
-                const Vec2 p0 = lightning.point(branch.first + i - 1);
-                const Vec2 p1 = lightning.point(branch.first + i);
-                // The bolt thins towards its end.
-                const float taper0 = 1 - 0.6f * static_cast<float>(i - 1) / static_cast<float>(branch.count);
-                const float taper1 = 1 - 0.6f * static_cast<float>(i) / static_cast<float>(branch.count);
-                const Vec2 d = Normalised(p1 - p0, Vec2{0, -1});
-                const Vec2 n{-d.y, d.x};
-                const Vec2 n0 = n * (width * 0.5f * taper0);
-                const Vec2 n1 = n * (width * 0.5f * taper1);
-                if (pass == 0) {
-                    if (glow.a == 0) {
-                        continue;
-                    }
-                    // Across the soft spot's middle row: clear at both edges, full on the line.
-                    AddQuad({{screen(p0 + n0), glow, {0, 0.5f}},
-                             {screen(p0 - n0), glow, {1, 0.5f}},
-                             {screen(p1 - n1), glow, {1, 0.5f}},
-                             {screen(p1 + n1), glow, {0, 0.5f}}});
-                } else {
-                    // Segments overlap a little at the joints, so the bends show no gaps. The
-                    // spot's centre is fully opaque.
-                    const Vec2 reach = d * (width * 0.5f);
-                    AddQuad({{screen(p0 - reach + n0), core, {0.5f, 0.5f}},
-                             {screen(p0 - reach - n0), core, {0.5f, 0.5f}},
-                             {screen(p1 + reach - n1), core, {0.5f, 0.5f}},
-                             {screen(p1 + reach + n1), core, {0.5f, 0.5f}}});
-                }
-            }
+    // The glow first (soft on both sides of the line), then the core over it. As triangles
+    // both take their alpha from the puffs' soft spot, so the bolt is one batch on one texture.
+    for (const bool isCore : {false, true}) {
+        const SDL_Color c = isCore ? core : glow;
+        if (c.a == 0) {
+            continue;
         }
+        // The glow across the soft spot's middle row: clear at both edges, full on the line; the
+        // core at the spot's centre, which is fully opaque.
+        const float edge = isCore ? 0.5f : 0;
+        const float middle = isCore ? 0.5f : 1;
+        ForEachBoltPiece(lightning, isCore, [&](const BoltPiece& piece) {
+            if (straight) {
+                bands_.Add(
+                    Raster::Band{screen(piece.from), screen(piece.to), piece.halfFrom * scale, piece.halfTo * scale},
+                    c, isCore ? Raster::Shade::Solid : Raster::Shade::Soft);
+                return;
+            }
+            const Vec2 n{-piece.along.y, piece.along.x};
+            const Vec2 n0 = n * piece.halfFrom;
+            const Vec2 n1 = n * piece.halfTo;
+            AddQuad({{screen(piece.from + n0), c, {edge, 0.5f}},
+                     {screen(piece.from - n0), c, {middle, 0.5f}},
+                     {screen(piece.to - n1), c, {middle, 0.5f}},
+                     {screen(piece.to + n1), c, {edge, 0.5f}}});
+        });
     }
-    FlushBatch(PuffTexture(), SDL_BLENDMODE_BLEND);
+    if (straight) {
+        bands_.Fill(target);
+    } else {
+        FlushBatch(PuffTexture(), SDL_BLENDMODE_BLEND);
+    }
 }
 
 }  // namespace folio::Platform

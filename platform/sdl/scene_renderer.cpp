@@ -236,6 +236,34 @@ SDL_Texture* SceneRenderer::Tinted(ScaledCopy& copy, SDL_Color& c, int width, in
     return copy.tinted;
 }
 
+bool SceneRenderer::WindowPixels(Raster::Target& out) {
+    if (!software_ || SDL_GetRenderTarget(renderer_) != nullptr) {
+        return false;
+    }
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (window == nullptr) {
+        return false;
+    }
+    float scaleX = 0, scaleY = 0;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const int w = static_cast<int>(outputWidth_);
+    const int h = static_cast<int>(outputHeight_);
+    if (scaleX != 1 || scaleY != 1 || viewport.x != 0 || viewport.y != 0 || viewport.w != w || viewport.h != h) {
+        return false;
+    }
+    ClearUnlessCovered(nullptr);
+    SDL_RenderFlush(renderer_);
+    // The software renderer draws a window into the window's own surface.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->w != w || surface->h != h) {
+        return false;
+    }
+    const SDL_Rect clip = clips_.empty() ? SDL_Rect{0, 0, w, h} : clips_.back();
+    return Raster::Target::Of(surface, clip, out);
+}
+
 SceneRenderer::ScaledCopy* SceneRenderer::ScaledFor(const std::shared_ptr<const void>& source,
                                                     SDL_Texture* texture, const SDL_Rect& src, int width,
                                                     int height, bool opaque) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "platform/sdl/surface_raster.h"
 #include "platform/sdl/texture.h"
 #include "platform/sdl/ttf_text_layout.h"
 
@@ -121,6 +122,9 @@ private:
     // `outerScroll`: the innermost scroll view above, whose content's children outside it are passed over.
     void Visit(const Engine::SceneObject& object, float alpha, const Engine::ScrollRect* outerScroll = nullptr);
     void FillRect(const SDL_FRect& dst, SDL_Color c);
+    // With the software renderer drawing into its window: everything queued drawn, and the
+    // window's pixels (inside the current clip) to draw into straight; false otherwise.
+    bool WindowPixels(Raster::Target& out);
     ScaledCopy* ScaledFor(const std::shared_ptr<const void>& source, SDL_Texture* texture,
                           const SDL_Rect& src, int width, int height, bool opaque);
     // The texture to draw `copy` with under the tint `c`; `c` is left with what is still to be
@@ -165,6 +169,7 @@ private:
     std::unordered_map<const Engine::Label*, LabelEntry> labels_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    Raster::Bands bands_;
     SDL_Texture* puff_ = nullptr;
     SDL_Texture* scratch_ = nullptr;
     int scratchWidth_ = 0;
