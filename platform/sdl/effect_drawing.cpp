@@ -26,6 +26,12 @@ constexpr int PUFF_TEXTURE_SIZE = 64;
 // screen several times over: there they are drawn at this fraction of the resolution into a
 // scratch target and stretched over their place. They are blurred spots, so nothing is lost.
 constexpr float PUFF_REDUCTION = 8;
+// Reduced puffs are drawn anew once one of them has moved this many pixels, or its alpha this
+// many steps, since they were last drawn; until then the image made then is shown again. The
+// reduced drawing places corners to half a reduced pixel anyway (four pixels here), and fog
+// drifts a fraction of a pixel a frame: it is drawn anew every few frames.
+constexpr float REDRAW_DISTANCE = PUFF_REDUCTION / 4;
+constexpr int REDRAW_ALPHA = 2;
 // At most this many pieces to a streak.
 constexpr int MAX_STREAK_PIECES = 6;
 
@@ -246,6 +252,17 @@ void SceneRenderer::DrawReduced(SDL_Texture* texture, SDL_BlendMode blend, Color
     if (maxX <= minX || maxY <= minY) {
         return;
     }
+    if (reduced_.texture == stretched_ && stretched_ != nullptr && reduced_.Shows(vertices_, blend, base)) {
+        ClearUnlessCovered(nullptr);
+        SDL_SetTextureBlendMode(stretched_, blend);
+        SDL_SetTextureColorMod(stretched_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(stretched_, 255);
+        const SDL_Rect full{0, 0, reduced_.at.w, reduced_.at.h};
+        SDL_RenderCopy(renderer_, stretched_, &full, &reduced_.at);
+        return;
+    }
+    reduced_.texture = nullptr;
+    reduced_.vertices.assign(vertices_.begin(), vertices_.end());
     const int w = static_cast<int>(std::ceil((maxX - minX) / PUFF_REDUCTION));
     const int h = static_cast<int>(std::ceil((maxY - minY) / PUFF_REDUCTION));
     if (scratch_ == nullptr || scratchWidth_ < w || scratchHeight_ < h) {
@@ -310,6 +327,31 @@ void SceneRenderer::DrawReduced(SDL_Texture* texture, SDL_BlendMode blend, Color
     SDL_SetTextureAlphaMod(shown, 255);
     const SDL_Rect at{static_cast<int>(minX), static_cast<int>(minY), fullW, fullH};
     SDL_RenderCopy(renderer_, shown, stretched_ != nullptr ? &full : &area, &at);
+    if (stretched_ != nullptr) {
+        reduced_.texture = stretched_;
+        reduced_.at = at;
+        reduced_.blend = blend;
+        reduced_.base = base;
+    }
+}
+
+bool SceneRenderer::ReducedPuffs::Shows(const std::vector<SDL_Vertex>& now, SDL_BlendMode nowBlend,
+                                        Color nowBase) const {
+    if (now.size() != vertices.size() || nowBlend != blend || nowBase.r != base.r || nowBase.g != base.g ||
+        nowBase.b != base.b) {
+        return false;
+    }
+    for (size_t i = 0; i < now.size(); ++i) {
+        const SDL_Vertex& a = now[i];
+        const SDL_Vertex& b = vertices[i];
+        if (std::fabs(a.position.x - b.position.x) >= REDRAW_DISTANCE ||
+            std::fabs(a.position.y - b.position.y) >= REDRAW_DISTANCE || a.color.r != b.color.r ||
+            a.color.g != b.color.g || a.color.b != b.color.b || std::abs(a.color.a - b.color.a) > REDRAW_ALPHA ||
+            a.tex_coord.x != b.tex_coord.x || a.tex_coord.y != b.tex_coord.y) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affine& toWorld, float alpha) {
@@ -336,17 +378,7 @@ void SceneRenderer::DrawLightning(const Engine::Lightning& lightning, const Affi
     if (sky.a > 0) {
         const SDL_FPoint a = screen({0, 0});
         const SDL_FPoint b = screen(rect.size);
-        const SDL_FRect area{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-        if (straight) {
-            const int x0 = static_cast<int>(std::lround(area.x));
-            const int y0 = static_cast<int>(std::lround(area.y));
-            Raster::BlendRect(target,
-                              SDL_Rect{x0, y0, static_cast<int>(std::lround(area.x + area.w)) - x0,
-                                       static_cast<int>(std::lround(area.y + area.h)) - y0},
-                              sky);
-        } else {
-            FillRect(area, sky);
-        }
+        FillRect(SDL_FRect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, sky);
     }
     const SDL_Color glow = Rgba(settings.glowColor, alpha * bolt);
     const SDL_Color core = Rgba(settings.boltColor, alpha * bolt);

@@ -153,6 +153,11 @@ void SceneRenderer::FillRect(const SDL_FRect& dst, SDL_Color c) {
     if (w <= 0 || h <= 0) {
         return;
     }
+    // Straight into the window's pixels it is faster still.
+    if (Raster::Target target; WindowPixels(target)) {
+        Raster::BlendRect(target, SDL_Rect{x0, y0, w, h}, c);
+        return;
+    }
     const uint32_t rgb =
         (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
     SolidColour& solid = solids_[rgb];

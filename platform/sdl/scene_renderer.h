@@ -177,6 +177,17 @@ private:
     SDL_Texture* stretched_ = nullptr;
     int stretchedWidth_ = 0;
     int stretchedHeight_ = 0;
+    // The puffs last drawn into `stretched_` (their vertices on the screen) and where it went.
+    struct ReducedPuffs {
+        const SDL_Texture* texture = nullptr;  // `stretched_` while it holds them
+        std::vector<SDL_Vertex> vertices;
+        SDL_Rect at{};
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+        Engine::Color base;
+        // The puffs `now` are close enough to these to be shown with the same image.
+        bool Shows(const std::vector<SDL_Vertex>& now, SDL_BlendMode nowBlend, Engine::Color nowBase) const;
+    };
+    ReducedPuffs reduced_;
     bool software_ = false;
     const Engine::InputField* focused_ = nullptr;
     bool needsClear_ = false;

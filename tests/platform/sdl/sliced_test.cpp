@@ -81,8 +81,26 @@ TEST_F(SlicedPictures, TintAndFadeApplyToTheCachedCopyAndAHollowFrameShowsWhatIs
     Engine::Image& image = AddSliced({100, 100}, {200, 200});
     Frame();
     Frame();
-    image.color = {1, 1, 1, 0.5f};
-    EXPECT_LE(At(Frame(), 200, 200).DistanceTo({0, 0, 128}), 3);
+    // A steady tint is worked into a copy of its own after a frame: every frame shows it alike,
+    // on the edges (red) as in the middle (blue), and a change of tint shows at once.
+    struct Tint {
+        Engine::Color color;
+        Rgb edge;
+        Rgb middle;
+    };
+    const Tint tints[] = {
+        {{1, 1, 1, 0.5f}, {128, 0, 0}, {0, 0, 128}},
+        {{0.5f, 1, 1, 1}, {128, 0, 0}, {0, 0, 255}},
+        {{1, 1, 0.25f, 0.8f}, {204, 0, 0}, {0, 0, 51}},
+    };
+    for (const Tint& tint : tints) {
+        image.color = tint.color;
+        for (int f = 0; f < 4; ++f) {
+            const Platform::Pixels p = Frame();
+            EXPECT_LE(At(p, 200, 200).DistanceTo(tint.middle), 3) << "frame " << f;
+            EXPECT_LE(At(p, 103, 200).DistanceTo(tint.edge), 3) << "frame " << f;
+        }
+    }
     image.color = {1, 1, 1, 1};
     image.fillCenter = false;
     Frame();
