@@ -196,6 +196,9 @@ void NovelsMenu::ReloadNovels() {
     if (infoList != nullptr && infoList->footerObject() != nullptr) {
         infoList->footerObject()->SetAsLastSibling();
     }
+    if (footerEnd != nullptr) {
+        footerEnd->SetAsLastSibling();
+    }
 }
 
 void NovelsMenu::DestroyGroups() {

@@ -56,6 +56,8 @@ public:
     Engine::SceneObject* groupsAnchor = nullptr;
     // Where the footer list goes; kept below the groups.
     Engine::SceneObject* footer = nullptr;
+    // The footer's last row (the signed-in user's id), kept below the footer list.
+    Engine::SceneObject* footerEnd = nullptr;
     // The vertical scroll of banner, groups and footer.
     Engine::ScrollRect* scroll = nullptr;
     // Makes one group view under the anchor.

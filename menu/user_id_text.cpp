@@ -38,7 +38,8 @@ UserIDText& BuildUserIDText(Engine::SceneObject& parent, User::UserStorage& user
     using namespace folio::UI::Build;
     Engine::SceneObject& o = Anchor(parent, "UserID", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-2 * Theme::MARGIN, 32});
     auto& id = o.AddComponent<UserIDText>();
-    id.text = &Write(o, "", Theme::FONT_MIN, Engine::TextAnchor::MiddleCenter, Theme::TEXT_MUTED);
+    // Small, on the menu's dark background.
+    id.text = &Write(o, "", Theme::FONT_SMALL, Engine::TextAnchor::MiddleCenter, Theme::TEXT_MUTED_ON_DARK);
     id.text->SetEnabled(false);
     id.userStorage = &user;
     // Bound again now that it knows the user (it was enabled as it was added).

@@ -37,6 +37,8 @@ inline constexpr Color TEXT{0.14f, 0.15f, 0.20f, 1};
 inline constexpr Color TEXT_MUTED{0.38f, 0.40f, 0.47f, 1};
 inline constexpr Color TEXT_ON_BUTTON{1, 1, 1, 1};
 inline constexpr Color TEXT_ON_DARK{0.96f, 0.96f, 0.98f, 1};
+// Secondary text on the dark menu background.
+inline constexpr Color TEXT_MUTED_ON_DARK{0.66f, 0.69f, 0.76f, 1};
 inline constexpr Color TEXT_ERROR{0.74f, 0.17f, 0.16f, 1};
 
 // Font sizes.

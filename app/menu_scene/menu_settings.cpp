@@ -8,6 +8,7 @@
 #include "app/menu_scene/menu_scene.h"
 #include "core/log.h"
 #include "engine/button.h"
+#include "engine/layout_element.h"
 #include "engine/main_thread_queue.h"
 #include "engine/scene_object.h"
 #include "loading/downloads_reset.h"
@@ -23,6 +24,7 @@
 #include "menu/rate_us_window.h"
 #include "menu/resources_panel.h"
 #include "menu/share_button.h"
+#include "menu/user_id_text.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/services/sharing/clipboard_share_sheet.h"
 #include "platform/services/sharing/desktop_review_service.h"
@@ -67,6 +69,8 @@ Lang::LanguagesAsset LoadLanguages(const std::filesystem::path& textsFolder) {
 }
 
 // A round icon button in a top corner of the menu (left or right of the resource panel).
+constexpr float USER_ID_ROW = 56;
+
 Engine::Button& CornerButton(Engine::SceneObject& parent, const UI::Skin& skin, const char* name, bool right,
                              std::string_view sprite) {
     constexpr float SIZE = 72;
@@ -125,6 +129,11 @@ void BuildMenuSettings(MenuScene& menu) {
     novels->rateUsWindow = [&rateUs] { rateUs.ShowIfNeeded(); };
     if (novels->footer != nullptr) {
         novels->infoList = &Menu::UI::BuildInfoList(*novels->footer, skin, Menu::UI::NetPictures(services.pictures), urls);
+        // Under the list, the signed-in user's id, small.
+        Engine::SceneObject& idRow = novels->footer->CreateChild("UserIDRow");
+        idRow.AddComponent<Engine::LayoutElement>().preferredHeight = USER_ID_ROW;
+        Menu::UI::BuildUserIDText(idRow, services.user);
+        novels->footerEnd = &idRow;
     }
     Engine::SceneObject& view = novels->sceneObject();
     CornerButton(view, skin, "Settings", true, UI::SkinSprites::SETTINGS).onClick.Add([&window] {

@@ -118,6 +118,14 @@ TEST_F(SettingsFlow, TheFooterShowsTheServersList) {
     ASSERT_EQ(list->showedElements.size(), 3u);
     EXPECT_TRUE(list->socials->sceneObject().activeSelf());
     EXPECT_TRUE(list->sceneObject().IsDescendantOf(*novels().footer));
+    // Under it, last, the signed-in user's id.
+    Engine::SceneObject& footer = *novels().footer;
+    ASSERT_NE(novels().footerEnd, nullptr);
+    EXPECT_EQ(&footer.GetChild(footer.childCount() - 1), novels().footerEnd);
+    const auto* id = novels().footerEnd->FindChild("UserID")->GetComponent<Engine::Label>();
+    ASSERT_NE(id, nullptr);
+    EXPECT_TRUE(id->enabled());
+    EXPECT_EQ(id->text(), "User ID: " + std::to_string(run->services().user.id()));
 }
 
 }  // namespace
