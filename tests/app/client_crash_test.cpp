@@ -4,12 +4,7 @@
 // settings store must pass SQLite's integrity check, every JSON file the reader wrote must parse,
 // and the chapter must resume at the page the server last acknowledged. The seed is printed;
 // FOLIO_CRASH_SEED replays a run and FOLIO_CRASH_KILLS asks for more kills.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +23,7 @@
 #include "core/json.h"
 #include "tests/gameserver/server_process.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/child_process.h"
 
 namespace folio::testing {
 namespace {
@@ -36,106 +32,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* NOVEL = "harbor-light";
-
-// A folio child process whose standard output is read line by line.
-class FolioProcess {
-public:
-    explicit FolioProcess(const std::vector<std::string>& arguments) {
-        std::vector<char*> argv{const_cast<char*>(FOLIO_PATH)};
-        for (const auto& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            close(out[0]);
-            // SDL's system libraries keep memory the leak checker would report at a normal exit.
-            setenv("LSAN_OPTIONS", FOLIO_LSAN, 1);
-            execv(FOLIO_PATH, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        if (devNull >= 0) {
-            close(devNull);
-        }
-        out_ = out[0];
-    }
-    ~FolioProcess() {
-        Kill();
-        if (out_ >= 0) {
-            close(out_);
-        }
-    }
-    FolioProcess(const FolioProcess&) = delete;
-    FolioProcess& operator=(const FolioProcess&) = delete;
-
-    // The next line, waiting at most until `deadline`; none at the deadline or at the end.
-    std::optional<std::string> ReadLine(Clock::time_point deadline) {
-        while (true) {
-            const size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (ended_ || left.count() <= 0) {
-                return std::nullopt;
-            }
-            pollfd fd{out_, POLLIN, 0};
-            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
-                continue;
-            }
-            char chunk[4096];
-            const ssize_t got = read(out_, chunk, sizeof chunk);
-            if (got <= 0) {
-                ended_ = true;
-            } else {
-                buffer_.append(chunk, static_cast<size_t>(got));
-            }
-        }
-    }
-    // True when the process was still running and was killed.
-    bool Kill() {
-        if (pid_ <= 0) {
-            return false;
-        }
-        const bool running = waitpid(pid_, &status_, WNOHANG) == 0;
-        if (running) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-        }
-        pid_ = -1;
-        return running;
-    }
-    void Terminate() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-        }
-    }
-    // Waits for the exit; its status, -1 when killed by a signal.
-    int Wait() {
-        if (pid_ > 0) {
-            waitpid(pid_, &status_, 0);
-            pid_ = -1;
-        }
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int status_ = 0;
-    std::string buffer_;
-    bool ended_ = false;
-};
 
 std::optional<Json> ParseLine(const std::string& line) {
     try {
@@ -282,8 +178,11 @@ TEST(ClientCrashTest, KilledReadersStartAgainWithTheirFilesIntactAndResumeWhereT
     while (kills < wantedKills && Clock::now() < deadline) {
         const std::optional<Acknowledged> before = ServerProgress(serverDb, earlierReaders);
         // One chapter a run: a run that reads its chapter to the end starts the next one.
-        FolioProcess folio({"--headless", "--autoplay", "--chapters", "1", "--novel", NOVEL, "--server", url,
-                            "--data-dir", data.string(), "--cache-dir", cache.string(), "--size", "360x640"});
+        // SDL's system libraries keep memory the leak checker would report at a normal exit.
+        ChildProcess folio(FOLIO_PATH,
+                           {"--headless", "--autoplay", "--chapters", "1", "--novel", NOVEL, "--server", url,
+                            "--data-dir", data.string(), "--cache-dir", cache.string(), "--size", "360x640"},
+                           {"/dev/null", {{"LSAN_OPTIONS", FOLIO_LSAN}}});
         const auto moment = static_cast<Moment>(random() % 3);
         const int pagesBeforeStop = 1 + static_cast<int>(random() % 6);
         const auto startUpDelay = std::chrono::milliseconds(random() % 1500);

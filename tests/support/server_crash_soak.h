@@ -7,11 +7,7 @@
 // once. Used by the CI test (a few kills) and the soak program (many). Link folio_server,
 // folio_platform_http, folio_engine and PkgConfig::SQLITE3.
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,8 +24,10 @@
 #include "platform/http/curl_http_client.h"
 #include "server/server_requests.h"
 #include "tests/server/frame_driver.h"
+#include "tests/support/child_process.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/sample_game_content.h"
+#include "tests/support/wait_until.h"
 
 namespace folio::testing {
 
@@ -49,47 +47,24 @@ public:
     ServerProcess(std::string program, std::string content, std::string db, int port)
         : program_(std::move(program)), content_(std::move(content)), db_(std::move(db)),
           port_(std::to_string(port)) {}
-    ~ServerProcess() { Kill(); }
 
     // Starts the server and waits until it listens; false when it did not come up.
     bool Start() {
-        int out[2];
-        if (pipe(out) != 0) {
-            return false;
-        }
-        // Everything the child needs is made before the fork: it only duplicates and executes.
-        const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            close(out[0]);
-            // The readers write as fast as they can, far above a person's pace: the request
-            // rate limits are not what this run measures.
-            execl(program_.c_str(), program_.c_str(), "--content", content_.c_str(), "--db",
-                  db_.c_str(), "--port", port_.c_str(), "--rate-account", "0", "--rate-address",
-                  "0", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        if (devNull >= 0) {
-            close(devNull);
-        }
-        std::string line;
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n') {
-            line.push_back(c);
-        }
-        close(out[0]);
-        return pid_ > 0 && line.rfind("http://", 0) == 0;
+        // The readers write as fast as they can, far above a person's pace: the request rate
+        // limits are not what this run measures.
+        child_ = std::make_unique<ChildProcess>(
+            program_,
+            std::vector<std::string>{"--content", content_, "--db", db_, "--port", port_, "--rate-account", "0",
+                                     "--rate-address", "0"},
+            ChildProcess::Options{"/dev/null", {}});
+        const std::string line = child_->ReadLine(std::chrono::steady_clock::now() + WAIT_DEADLINE).value_or("");
+        child_->CloseOutput();
+        return child_->pid() > 0 && line.rfind("http://", 0) == 0;
     }
 
     void Kill() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
+        if (child_ != nullptr) {
+            child_->Kill();
         }
     }
 
@@ -98,7 +73,7 @@ private:
     std::string content_;
     std::string db_;
     std::string port_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> child_;
 };
 
 // Drives several HTTP clients from one frame loop.

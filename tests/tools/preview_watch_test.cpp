@@ -1,11 +1,6 @@
 // folio-preview --watch as a program: the author edits the chapter while the reader shows it.
 // Autoplay reads the chapter to its end and the preview stays on the last page; each edit of
 // the table on disk reloads it there, with the story variables kept.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +14,8 @@
 
 #include "core/json.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_text.h"
 #include "tests/tools/screenshot_pixels.h"
 
 namespace folio::testing {
@@ -44,13 +41,6 @@ std::string Chapter(const std::string& secondPage, const std::string& firstElse 
            "2,,T,,,,,,,,,,,,," + secondPage + "," + more;
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Saves as editors do: a new file renamed over the old one.
 void Save(const fs::path& path, const std::string& text) {
     const fs::path temporary = path.string() + ".swp";
@@ -62,65 +52,17 @@ void Save(const fs::path& path, const std::string& text) {
 class RunningPreview {
 public:
     RunningPreview(const std::vector<std::string>& arguments, const fs::path& tmp,
-                   const fs::path& errFile) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(pipeFds[1], STDOUT_FILENO);
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, STDERR_FILENO);
-            close(pipeFds[0]);
-            setenv("TMPDIR", tmp.c_str(), 1);
-            setenv("LSAN_OPTIONS", FOLIO_PREVIEW_LSAN, 1);
-            std::vector<char*> argv{const_cast<char*>(FOLIO_PREVIEW_PATH)};
-            for (const auto& argument : arguments) {
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(FOLIO_PREVIEW_PATH, argv.data());
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        fd_ = pipeFds[0];
-    }
-    ~RunningPreview() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
+                   const fs::path& errFile)
+        : child_(FOLIO_PREVIEW_PATH, arguments,
+                 {errFile.string(), {{"TMPDIR", tmp.string()}, {"LSAN_OPTIONS", FOLIO_PREVIEW_LSAN}}}) {}
 
     // The next line of output; none when the program ended or the deadline passed.
     std::optional<Json> NextLine() {
-        const auto until = Clock::now() + DEADLINE;
-        for (;;) {
-            if (const size_t end = buffered_.find('\n'); end != std::string::npos) {
-                std::string line = buffered_.substr(0, end);
-                buffered_.erase(0, end + 1);
-                return Json::parse(line);
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-            if (left.count() <= 0) {
-                return std::nullopt;
-            }
-            pollfd readable{fd_, POLLIN, 0};
-            if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-                continue;
-            }
-            char chunk[4096];
-            const ssize_t got = read(fd_, chunk, sizeof chunk);
-            if (got <= 0) {
-                return std::nullopt;
-            }
-            buffered_.append(chunk, static_cast<size_t>(got));
+        const std::optional<std::string> line = child_.ReadLine(Clock::now() + DEADLINE);
+        if (!line) {
+            return std::nullopt;
         }
+        return Json::parse(*line);
     }
     // Lines up to and including the next "end" line.
     std::vector<Json> LinesToEnd() {
@@ -135,23 +77,17 @@ public:
     }
     // Asks the program to close (as the window's close does) and gives its exit status.
     int Stop() {
-        kill(pid_, SIGTERM);
-        int raw = 0;
-        waitpid(pid_, &raw, 0);
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return *status_;
+        child_.Terminate();
+        return child_.Wait();
     }
 
 private:
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string buffered_;
-    std::optional<int> status_;
+    ChildProcess child_;
 };
 
 class PreviewWatch : public ::testing::Test {
 protected:
-    std::string Stderr() const { return ReadAll(dir.path() / "stderr.txt"); }
+    std::string Stderr() const { return ReadFileText(dir.path() / "stderr.txt"); }
     // Waits until the program's error output holds `text`.
     bool StderrGets(const std::string& text) const {
         const auto until = Clock::now() + DEADLINE;
@@ -206,7 +142,7 @@ TEST_F(PreviewWatch, AnEditedPageShowsItsNewTextOnTheSamePageWithTheVariablesKep
     EXPECT_EQ(reloaded[0]["text"], "Morning number 7");
     const std::string before = first[1]["screenshot"].get<std::string>();
     const std::string after = reloaded[0]["screenshot"].get<std::string>();
-    EXPECT_NE(ReadAll(after), ReadAll(before)) << after;
+    EXPECT_NE(ReadFileText(after), ReadFileText(before)) << after;
     EXPECT_GT(PixelAt(after, 360, 1220) & 0xFF, 0xD0u) << "the text panel is on screen: " << after;
     EXPECT_GT(PixelAt(after, 360, 100) & 0xFF, 0xD0u) << "the problem panel is over it: " << after;
     EXPECT_LT(PixelAt(before, 360, 100) & 0xFF, 0x60u) << "no panel without problems: " << before;
