@@ -2,6 +2,7 @@
 // refuses before any window, scripts/run.sh without a display, and the program installed to a
 // prefix of its own.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "core/json.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/child_process.h"
 #include "tests/support/program_run.h"
 
 namespace folio::testing {
@@ -181,6 +183,46 @@ TEST_F(FolioProgram, AChapterThatNeedsAMissingKeyIsOpenedByTheKeyVideoOrEndsTheR
     EXPECT_EQ(without.lines.back()["event"], "error");
     EXPECT_EQ(without.lines.back()["message"],
               "the window of night-train cannot open chapter 2: it needs a key and none is left");
+}
+
+// SIGTERM (as a session's end or a service manager sends it) quits as the player's quit does:
+// status 0, the page saved, and the next start resumes there.
+TEST_F(FolioProgram, SigtermQuitsCleanlyAndTheNextStartResumesWhereItWas) {
+    const std::vector<std::string> folders = {"--data-dir", (dir.path() / "data").string(), "--cache-dir",
+                                              (dir.path() / "cache").string()};
+    auto arguments = [&folders](std::vector<std::string> first) {
+        first.insert(first.end(), folders.begin(), folders.end());
+        return first;
+    };
+    int64_t lastPage = 0;
+    {
+        ChildProcess folio(FOLIO_PATH, arguments({"--headless", "--autoplay", "--novel", "harbor-light", "--chapters", "3"}),
+                           {(dir.path() / "first.err").string(), {{"LSAN_OPTIONS", FOLIO_LSAN}}});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (lastPage < 4) {
+            const std::optional<std::string> line = folio.ReadLine(deadline);
+            ASSERT_TRUE(line.has_value()) << "no fourth page";
+            const Json event = Json::parse(*line);
+            ASSERT_NE(event["event"], "end") << *line;
+            if (event["event"] == "page") {
+                ASSERT_EQ(event["chapter"], 1) << *line;
+                lastPage = event["id"].get<int64_t>();
+            }
+        }
+        folio.Terminate();
+        EXPECT_EQ(folio.Wait(), 0);
+    }
+    const ProgramRun again = Folio("--headless --autoplay --novel harbor-light --chapters 1 --data-dir " +
+                                   (dir.path() / "data").string() + " --cache-dir " + (dir.path() / "cache").string());
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (const Json& line : again.lines) {
+        if (line["event"] == "page") {
+            EXPECT_EQ(line["chapter"], 1) << line.dump();
+            // The page on screen at the signal, or the one after it the walk had turned to.
+            EXPECT_GE(line["id"].get<int64_t>(), lastPage) << line.dump();
+            break;
+        }
+    }
 }
 
 TEST_F(FolioProgram, AWindowThatOpensNoChapterEndsAutoplayInsteadOfGoingRoundTheMenu) {
