@@ -10,42 +10,34 @@
 namespace folio::Reader {
 namespace {
 
-// Bytes that are always appended as they are, in or out of quotes. 0xC2 leads the C1
-// control characters U+0080..U+009F, which need a second look.
+// Bytes appended as they are: outside quotes everything but quotes, commas, line feeds and
+// control characters; inside quotes commas and line feeds too. 0xC2 leads the C1 control
+// characters U+0080..U+009F, which need a second look.
+template <bool Quoted>
 struct PlainBytes {
     bool table[256];
     constexpr PlainBytes() : table() {
         for (int c = 0; c < 256; ++c) {
-            table[c] = c >= 0x20 && c != '"' && c != ',' && c != 0x7F && c != 0xC2;
+            const bool text = c >= 0x20 || (Quoted && c == '\n');
+            table[c] = text && c != '"' && (Quoted || c != ',') && c != 0x7F && c != 0xC2;
         }
     }
 };
-constexpr PlainBytes PLAIN;
+template <bool Quoted>
+constexpr PlainBytes<Quoted> PLAIN;
 
-// Inside quotes commas and line feeds are text like any other byte.
-struct QuotedPlainBytes {
-    bool table[256];
-    constexpr QuotedPlainBytes() : table() {
-        for (int c = 0; c < 256; ++c) {
-            table[c] = (c >= 0x20 || c == '\n') && c != '"' && c != 0x7F && c != 0xC2;
-        }
-    }
-};
-constexpr QuotedPlainBytes QUOTED_PLAIN;
-
+template <bool Quoted>
 inline bool IsPlain(unsigned char c) {
-    return PLAIN.table[c];
-}
-
-inline bool IsQuotedPlain(unsigned char c) {
-    return QUOTED_PLAIN.table[c];
+    return PLAIN<Quoted>.table[c];
 }
 
 // The index of the first byte at or after `i` that is not plain (or `n`). Runs of plain bytes
 // (most of a table: the texts) are skipped sixteen at a time where the CPU allows it.
+template <bool Quoted>
 inline size_t SkipPlain(const unsigned char* s, size_t i, size_t n) {
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i del = _mm_set1_epi8(0x7F);
@@ -53,40 +45,15 @@ inline size_t SkipPlain(const unsigned char* s, size_t i, size_t n) {
     while (i + 16 <= n) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         // bytes < 0x20 (unsigned): max(bytes, 0x20) differs from bytes.
-        __m128i control = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes),
-                                        _mm_set1_epi8(static_cast<char>(0xFF)));
-        __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, c1Lead)));
-        int mask = _mm_movemask_epi8(_mm_or_si128(control, special));
-        if (mask != 0) {
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        }
-        i += 16;
-    }
-#endif
-    while (i < n && IsPlain(s[i])) {
-        ++i;
-    }
-    return i;
-}
-
-// The same inside quotes: the runs of quoted text go on over commas and line feeds.
-inline size_t SkipQuotedPlain(const unsigned char* s, size_t i, size_t n) {
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i c1Lead = _mm_set1_epi8(static_cast<char>(0xC2));
-    while (i + 16 <= n) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        // Control bytes other than the line feed.
-        __m128i control = _mm_andnot_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes), _mm_cmpeq_epi8(bytes, lineFeed)),
-            _mm_set1_epi8(static_cast<char>(0xFF)));
+        __m128i text = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes);
         __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote),
                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, c1Lead)));
+        if constexpr (Quoted) {
+            text = _mm_or_si128(text, _mm_cmpeq_epi8(bytes, lineFeed));
+        } else {
+            special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, comma));
+        }
+        const __m128i control = _mm_xor_si128(text, _mm_set1_epi8(static_cast<char>(0xFF)));
         int mask = _mm_movemask_epi8(_mm_or_si128(control, special));
         if (mask != 0) {
             return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
@@ -94,7 +61,7 @@ inline size_t SkipQuotedPlain(const unsigned char* s, size_t i, size_t n) {
         i += 16;
     }
 #endif
-    while (i < n && IsQuotedPlain(s[i])) {
+    while (i < n && IsPlain<Quoted>(s[i])) {
         ++i;
     }
     return i;
@@ -229,8 +196,8 @@ bool CSV::RowReader::Next() {
     size_t i = position_;
     while (i < n) {
         unsigned char c = s[i];
-        if (quote ? IsQuotedPlain(c) : IsPlain(c)) {
-            size_t j = quote ? SkipQuotedPlain(s, i + 1, n) : SkipPlain(s, i + 1, n);
+        if (quote ? IsPlain<true>(c) : IsPlain<false>(c)) {
+            size_t j = quote ? SkipPlain<true>(s, i + 1, n) : SkipPlain<false>(s, i + 1, n);
             Append(cell, i, j);
             i = j;
             continue;
