@@ -232,13 +232,67 @@ SDL_Texture* SceneRenderer::Tinted(ScaledCopy& copy, SDL_Color& c, int width, in
         SDL_SetTextureColorMod(copy.texture, baked.r, baked.g, baked.b);
         SDL_SetTextureAlphaMod(copy.texture, baked.a);
         SDL_RenderCopy(renderer_, copy.texture, nullptr, nullptr);
-        SDL_RenderFlush(renderer_);
-        SDL_SetRenderTarget(renderer_, nullptr);
+        copy.tinted = Readable(copy.tinted);
         SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureBlendMode(copy.tinted, SDL_BLENDMODE_BLEND);
     }
     c = SDL_Color{255, 255, 255, withAlpha ? uint8_t{255} : c.a};
     return copy.tinted;
+}
+
+SDL_Texture* SceneRenderer::Readable(SDL_Texture* copy) {
+    SDL_RenderFlush(renderer_);
+    Uint32 format = 0;
+    int w = 0;
+    int h = 0;
+    SDL_Texture* kept = nullptr;
+    if (software_ && SDL_QueryTexture(copy, &format, nullptr, &w, &h) == 0) {
+        kept = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (kept != nullptr && SDL_LockTexture(kept, nullptr, &pixels, &pitch) == 0) {
+        const bool read = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch) == 0;
+        SDL_UnlockTexture(kept);
+        if (!read) {
+            SDL_DestroyTexture(kept);
+            kept = nullptr;
+        }
+    } else if (kept != nullptr) {
+        SDL_DestroyTexture(kept);
+        kept = nullptr;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (kept == nullptr) {
+        return copy;
+    }
+    SDL_DestroyTexture(copy);
+    return kept;
+}
+
+bool SceneRenderer::DrawStraight(SDL_Texture* copy, const SDL_Rect& at, SDL_Color c) {
+    Uint32 format = 0;
+    int access = 0;
+    int w = 0;
+    int h = 0;
+    if (c.r != 255 || c.g != 255 || c.b != 255 || SDL_QueryTexture(copy, &format, &access, &w, &h) != 0 ||
+        access != SDL_TEXTUREACCESS_STREAMING || w != at.w || h != at.h ||
+        (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888)) {
+        return false;
+    }
+    Raster::Target target;
+    if (!WindowPixels(target) || target.rShift != 16 || target.gShift != 8 || target.bShift != 0) {
+        return false;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(copy, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    Raster::BlendPicture(target, at, static_cast<const uint32_t*>(pixels), pitch / 4,
+                         format == SDL_PIXELFORMAT_ARGB8888, c.a);
+    SDL_UnlockTexture(copy);
+    return true;
 }
 
 bool SceneRenderer::WindowPixels(Raster::Target& out) {
@@ -299,7 +353,7 @@ SceneRenderer::ScaledCopy* SceneRenderer::ScaledFor(const std::shared_ptr<const 
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     SDL_RenderCopy(renderer_, texture, &src, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
+    copy = Readable(copy);
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
     return &scaled_.emplace(key, ScaledCopy{source, copy, frame_}).first->second;
 }
@@ -573,6 +627,10 @@ void SceneRenderer::DrawImage(const Engine::Image& image, const Affine& toWorld,
             if (w > 0 && h > 0 && (w != src.w || h != src.h)) {
                 if (ScaledCopy* copy = ScaledFor(sprite->texture, t, src, w, h, texture->opaque())) {
                     t = Tinted(*copy, c, w, h);
+                    // An opaque copy drawn plainly is copied fastest by the renderer itself.
+                    if (!opaque && DrawStraight(t, SDL_Rect{x0, y0, w, h}, c)) {
+                        return;
+                    }
                     src = SDL_Rect{0, 0, w, h};
                     dst = SDL_FRect{static_cast<float>(x0), static_cast<float>(y0),
                                     static_cast<float>(w), static_cast<float>(h)};
@@ -729,7 +787,7 @@ SceneRenderer::ScaledCopy* SceneRenderer::SlicedFor(const Engine::Image& image, 
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     CopyPieces(image, texture, local,
                SDL_FRect{0, 0, static_cast<float>(width), static_cast<float>(height)});
-    SDL_SetRenderTarget(renderer_, nullptr);
+    copy = Readable(copy);
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
     return &scaled_.emplace(key, ScaledCopy{source, copy, frame_}).first->second;
 }
@@ -765,9 +823,12 @@ void SceneRenderer::DrawSliced(const Engine::Image& image, const Texture& textur
                 if (ScaledCopy* copy = SlicedFor(image, texture, local, w, h, left, bottom)) {
                     SDL_Color tint = c;
                     SDL_Texture* shown = Tinted(*copy, tint, w, h);
+                    const SDL_Rect at{x0, y0, w, h};
+                    if (DrawStraight(shown, at, tint)) {
+                        return;
+                    }
                     SDL_SetTextureColorMod(shown, tint.r, tint.g, tint.b);
                     SDL_SetTextureAlphaMod(shown, tint.a);
-                    const SDL_Rect at{x0, y0, w, h};
                     SDL_RenderCopy(renderer_, shown, nullptr, &at);
                     return;
                 }

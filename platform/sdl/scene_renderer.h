@@ -131,6 +131,12 @@ private:
     // applied when drawing (white and opaque where the tint is worked into the texture).
     SDL_Texture* Tinted(ScaledCopy& copy, SDL_Color& c, int width, int height);
     static void Release(ScaledCopy& copy);
+    // The software renderer: `copy`, the render target just drawn, as a texture whose pixels
+    // can be read (the target is the window again afterwards, whatever happens).
+    SDL_Texture* Readable(SDL_Texture* copy);
+    // Blends a readable copy, untinted, straight into the window's pixels at `at`; false when
+    // it must go through the renderer.
+    bool DrawStraight(SDL_Texture* copy, const SDL_Rect& at, SDL_Color c);
     // Clears the target unless the first thing drawn covers all of it.
     void ClearUnlessCovered(const SDL_FRect* opaqueCover);
     void DrawImage(const Engine::Image& image, const Engine::Affine& toWorld, float alpha);

@@ -59,6 +59,62 @@ void BlendSpan(uint32_t* row, int count, uint32_t s, uint32_t a) {
     }
 }
 
+// A picture's row over the target's: each pixel with its own alpha (`withAlpha`) times `m`.
+void BlendPictureRow(uint32_t* row, const uint32_t* picture, int count, bool withAlpha, uint32_t m) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i fade = _mm_set1_epi16(static_cast<short>(m));
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto divide = [](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8); };
+    auto blend = [&](__m128i s, __m128i d, __m128i a) {
+        const __m128i sum =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), round);
+        return divide(sum);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + x));
+        if (withAlpha) {
+            const __m128i alphas = _mm_and_si128(s, alphaBits);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) {
+                continue;  // four clear pixels
+            }
+            if (m == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBits)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), s);
+                continue;  // four opaque ones
+            }
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i sLow = _mm_unpacklo_epi8(s, zero);
+        const __m128i sHigh = _mm_unpackhi_epi8(s, zero);
+        __m128i aLow = fade;
+        __m128i aHigh = fade;
+        if (withAlpha) {
+            // Each pixel's alpha (its fourth channel) across its four channels, times the fade.
+            aLow = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLow, 0xFF), 0xFF);
+            aHigh = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHigh, 0xFF), 0xFF);
+            if (m != 255) {
+                aLow = divide(_mm_add_epi16(_mm_mullo_epi16(aLow, fade), round));
+                aHigh = divide(_mm_add_epi16(_mm_mullo_epi16(aHigh, fade), round));
+            }
+        }
+        const __m128i low = blend(sLow, _mm_unpacklo_epi8(d, zero), aLow);
+        const __m128i high = blend(sHigh, _mm_unpackhi_epi8(d, zero), aHigh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < count; ++x) {
+        uint32_t a = m;
+        if (withAlpha) {
+            const uint32_t t = (picture[x] >> 24) * m + 128;
+            a = (t + (t >> 8)) >> 8;
+        }
+        row[x] = Over(row[x], picture[x], a);
+    }
+}
+
 }  // namespace
 
 bool Target::Of(SDL_Surface* surface, const SDL_Rect& clip, Target& out) {
@@ -249,6 +305,19 @@ void BlendRect(const Target& target, const SDL_Rect& rect, SDL_Color color) {
     const uint32_t source = target.Pixel(color);
     for (int y = inside.y; y < inside.y + inside.h; ++y) {
         BlendSpan(target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + inside.x, inside.w, source, color.a);
+    }
+}
+
+void BlendPicture(const Target& target, const SDL_Rect& at, const uint32_t* picture, int pitch, bool withAlpha,
+                  uint8_t alpha) {
+    SDL_Rect inside{};
+    if (alpha == 0 || SDL_IntersectRect(&at, &target.clip, &inside) == SDL_FALSE) {
+        return;
+    }
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        const uint32_t* from = picture + static_cast<ptrdiff_t>(y - at.y) * pitch + (inside.x - at.x);
+        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + inside.x;
+        BlendPictureRow(row, from, inside.w, withAlpha, alpha);
     }
 }
 

@@ -83,5 +83,10 @@ private:
 };
 // Blends one colour over a rectangle of the target.
 void BlendRect(const Target& target, const SDL_Rect& rect, SDL_Color color);
+// Blends a picture (`at.w` x `at.h` pixels in the target's layout, `pitch` pixels from one row
+// to the next) over the target at `at`, with its own alpha (`withAlpha`, else it is opaque)
+// times `alpha`.
+void BlendPicture(const Target& target, const SDL_Rect& at, const uint32_t* picture, int pitch, bool withAlpha,
+                  uint8_t alpha);
 
 }  // namespace folio::Platform::Raster

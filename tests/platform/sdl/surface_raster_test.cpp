@@ -87,6 +87,45 @@ TEST(SurfaceRaster, RectanglesBlendOverWithTheColoursAlphaOnEveryKindOfSurface) 
     }
 }
 
+// A picture over the target with its own alpha times a fade, or opaque with the fade alone:
+// every pixel as the blend formula gives it, clear runs and opaque runs included, and only
+// inside the clip.
+TEST(SurfaceRaster, PicturesBlendWithTheirOwnAlphaTimesTheFade) {
+    constexpr int W = 23;
+    std::vector<uint32_t> picture(W * 2);
+    for (int i = 0; i < W * 2; ++i) {
+        // Runs of clear and opaque pixels (whole groups of four) and varied ones.
+        const uint32_t a = i < 8 ? 0 : i < 16 ? 255 : static_cast<uint32_t>(i * 37 % 256);
+        picture[i] = (a << 24) | static_cast<uint32_t>((i * 11 % 256) << 16 | (i * 53 % 256) << 8 | (i * 97 % 256));
+    }
+    for (const bool withAlpha : {true, false}) {
+        for (const int fade : {255, 128, 7}) {
+            SCOPED_TRACE(::testing::Message() << "alpha " << withAlpha << " fade " << fade);
+            SurfacePtr s = Make(30, 4, SDL_PIXELFORMAT_RGB888, 0x00336699);
+            Target t;
+            ASSERT_TRUE(Target::Of(s.get(), SDL_Rect{0, 0, 30, 3}, t));
+            // Two rows at (4, 1): the second falls partly outside the clip (rows 0 .. 2).
+            Platform::Raster::BlendPicture(t, SDL_Rect{4, 1, W, 2}, picture.data(), W, withAlpha,
+                                           static_cast<uint8_t>(fade));
+            for (int x = 0; x < 30; ++x) {
+                EXPECT_EQ(PixelAt(s.get(), x, 0) & 0xFFFFFF, 0x336699u);
+                EXPECT_EQ(PixelAt(s.get(), x, 3) & 0xFFFFFF, 0x336699u) << "outside the clip";
+            }
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = picture[x];
+                const int own = withAlpha ? static_cast<int>(p >> 24) : 255;
+                const int a = static_cast<int>(std::lround(own * fade / 255.0));
+                const uint32_t got = PixelAt(s.get(), x + 4, 1);
+                for (const int shift : {16, 8, 0}) {
+                    const int under = (0x336699 >> shift) & 0xff;
+                    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xff), Over((p >> shift) & 0xff, under, a), 1)
+                        << "pixel " << x << " channel " << shift;
+                }
+            }
+        }
+    }
+}
+
 TEST(SurfaceRaster, OnlyWholeChannelThirtyTwoBitSurfacesAreTakenAndTheClipHolds) {
     SurfacePtr narrow(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 16, SDL_PIXELFORMAT_RGB565));
     Target t;
