@@ -39,6 +39,7 @@ NovelsMenu& BuildNovelsMenu(Engine::SceneObject& parent, const NovelsMenuOptions
     auto& music = view.AddComponent<Engine::AudioSource>();
     music.mixer = options.mixer;
     music.outputGroup = options.musicGroup;
+    music.backend = options.audio;
     music.loop = true;
     menu.bgSource = &music;
 

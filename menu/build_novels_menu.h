@@ -12,6 +12,7 @@
 //   options.shutter = &shutter;             options.novelLoader = &novelLoader;
 //   options.analytics = &analytics;         options.waits = &playerWaits;
 //   options.mixer = &mixer;                 (the music plays through its "Music" group)
+//   options.audio = &audioBackend;          (the sound output the music plays on)
 //   Menu::UI::NovelsMenu& menu = Menu::UI::BuildNovelsMenu(canvasObject, options);
 //   menuLoader.services.novelsMenu = &menu; menuLoader.services.novelList = &novelList;
 // Build it under the canvas before the shutter, so the shutter covers it. The start-action
@@ -42,6 +43,7 @@ class Analytics;
 }
 namespace folio::Engine {
 class AudioMixer;
+class IAudioBackend;
 class SceneObject;
 }  // namespace folio::Engine
 namespace folio::Loading {
@@ -75,6 +77,8 @@ struct NovelsMenuOptions {
     Common::Analytics* analytics = nullptr;
     const Engine::AudioMixer* mixer = nullptr;
     std::string musicGroup = "Music";
+    // The sound output the menu music plays on (null: the menu stays silent).
+    Engine::IAudioBackend* audio = nullptr;
     folio::UI::IResourcesPanel* resourcesPanel = nullptr;
     // The screens post what they wait for here ("menu", "novel").
     folio::UI::PlayerWaits* waits = nullptr;

@@ -12,6 +12,7 @@
 #include "menu/novel_list.h"
 #include "menu/novels_menu.h"
 #include "menu/resources_panel.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace folio::App {
 namespace {
@@ -39,6 +40,7 @@ void BuildNovelsMenu(MenuScene& menu) {
     options.analytics = &services.analytics;
     options.mixer = &services.mixer;
     options.musicGroup = AppServices::MUSIC_GROUP;
+    options.audio = services.host.audio();
     options.resourcesPanel = menu.resourcesPanel;
     options.waits = &services.waits;
     menu.novelsMenu = &Menu::UI::BuildNovelsMenu(*menu.screens, options);

@@ -1,13 +1,16 @@
 // The settings screens in the running reader: the gear in the menu's top bar opens them, a
-// language change reloads the menu and reopens them in that language, and the footer's list
-// shows what the server sent, on a real folio-server over the sample content.
+// language change reloads the menu and reopens them in that language, the music switch silences
+// the menu's music, and the footer's list shows what the server sent, on a real folio-server
+// over the sample content.
 #include <gtest/gtest.h>
 
 #include "app/autoplay/tap.h"
+#include "engine/audio.h"
 #include "engine/canvas.h"
 #include "engine/label.h"
 #include "ui/shutter.h"
 #include "engine/scene_object.h"
+#include "engine/toggle.h"
 #include "menu/info_list.h"
 #include "menu/language_button.h"
 #include "menu/language_select_window.h"
@@ -15,6 +18,8 @@
 #include "menu/resource_icon.h"
 #include "menu/resources_panel.h"
 #include "menu/settings_window.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/sdl_host.h"
 #include "tests/app/folio_fixture.h"
 
 namespace folio::testing {
@@ -78,6 +83,25 @@ TEST_F(SettingsFlow, TheGearOpensTheSettingsAndRussianReloadsTheMenuInRussian) {
     EXPECT_EQ(settings->langBtn->key, "ru");
     EXPECT_EQ(run->services().requests.user().value("lang", ""), "ru");
     EXPECT_EQ(err.str().find("ERROR"), std::string::npos) << err.str();
+}
+
+TEST_F(SettingsFlow, TheMenuMusicPlaysOnTheSoundOutputAndTheMusicSwitchSilencesIt) {
+    OpenMenu();
+    const Engine::AudioSource& music = *novels().bgSource;
+    Platform::MixerAudio& audio = *run->host().audio();
+    // The server's menu music arrives, loops and takes a channel of the program's sound output.
+    ASSERT_TRUE(Until([&] { return audio.ChannelOf(music) >= 0; })) << err.str();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(music.loop);
+    EXPECT_GT(music.effectiveVolume(), 0.5f);
+
+    TapObject(*novels().sceneObject().FindChild("Settings"));
+    ASSERT_TRUE(Until([this] { return Settled(*settings); })) << err.str();
+    TapObject(settings->soundToggle->sceneObject());
+    ASSERT_TRUE(Until([&] { return music.effectiveVolume() == 0; })) << err.str();
+    EXPECT_GE(audio.ChannelOf(music), 0);
+    TapObject(settings->soundToggle->sceneObject());
+    ASSERT_TRUE(Until([&] { return music.effectiveVolume() > 0.5f; })) << err.str();
 }
 
 TEST_F(SettingsFlow, TheTopBarsControlsStandApart) {
