@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include "app/gameplay_scene/dialogue_windows.h"
+
 #include "engine/canvas.h"
 #include "engine/frame_loop.h"
 #include "engine/label.h"
@@ -10,6 +15,7 @@
 #include "engine/scene_manager.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "reader_ui/dialogue_variant.h"
 #include "reader_ui/input_window.h"
 #include "reader_ui/main_view.h"
 #include "reader_ui/messenger_view.h"
@@ -20,7 +26,9 @@
 #include "tester/novel_test_menu.h"
 #include "tester/tester_storage.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "ui/skin.h"
 #include "ui/dialogue_window.h"
+#include "user/local.h"
 
 namespace folio::testing {
 namespace {
@@ -99,6 +107,48 @@ TEST(GameplayScene, TheTestersOverlayComesWithATesterRecord) {
         EXPECT_TRUE(parts.testMenu->sceneObject().IsDescendantOf(*parts.overlay));
         EXPECT_FALSE(parts.testMenu->sceneObject().activeSelf()) << "hidden until a tester reads";
     }
+}
+
+// The built-in texts are enough: nothing here asks the server.
+class NoRequests final : public Server::IRequestSender {
+public:
+    std::shared_ptr<Server::IProgressHandle> SendRequest(std::string type, Server::RequestParameters,
+                                                         Server::OnResponse) override {
+        ADD_FAILURE() << "unexpected request " << type;
+        return nullptr;
+    }
+};
+
+// The texts the scene is built with (labels and templates' price formats) are interface texts:
+// in Russian none of them is left in Latin letters, which is how a key without a text shows.
+TEST(GameplayScene, EveryTextItIsBuiltWithHasARussianText) {
+    NoRequests requests;
+    Lang::Local local(requests, Lang::LoadTextTables(Lang::BuiltInTextsDirectory()), "ru");
+    ASSERT_EQ(local.builtInLanguage(), "ru");
+    Engine::FrameLoop loop;
+    Engine::World world(loop);
+    TempDir data{"folio-gameplay-texts-"};
+    Tests::TesterStorage storage{data.path()};
+    App::GameplayOptions options;
+    options.testerStorage = &storage;
+    App::GameplayScene& parts = App::BuildGameplay(world.CreateScene("Gameplay"), options);
+
+    std::vector<Engine::Label*> labels;
+    parts.sceneObject().GetComponentsInChildren(labels, true);
+    std::vector<std::string> texts;
+    for (const Engine::Label* label : labels) {
+        texts.push_back(label->text());
+    }
+    // The answers are made as pages need them; a bought one reads the "Bought" text.
+    texts.push_back(App::BuildDialogueVariant(*parts.overlay, UI::Skin{}, 0).priceFormatBought);
+    size_t checked = 0;
+    for (const std::string& text : texts) {
+        const bool latin =
+            std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+        checked += !text.empty();
+        EXPECT_FALSE(latin) << "\"" << text << "\" has no Russian text";
+    }
+    EXPECT_GT(checked, 10u);
 }
 
 }  // namespace
