@@ -256,12 +256,11 @@ void AdsNotifications::RewardedGemsPerformer::Execute(Platform::IPlatformNotific
     if (placement.attempts >= placement.maxAttempts || placement.dropTime <= clock_.Now()) {
         return;
     }
-    std::string text = Lang::Local::Tr("Notification {0} ads ready");
-    if (auto at = text.find("{0}"); at != std::string::npos) {
-        text.replace(at, 3, ADS_KEY);
-    }
-    platform.Send(Lang::Local::Tr("Notifications header"), text, std::string(ADS_KEY) + "_ads_timer",
-                  placement.dropTime);
+    // The placement's name goes into the key, and that key is translated.
+    std::string key = "Notification {0} ads ready";
+    key.replace(key.find("{0}"), 3, ADS_KEY);
+    platform.Send(Lang::Local::Tr("Notifications header"), Lang::Local::Tr(key),
+                  std::string(ADS_KEY) + "_ads_timer", placement.dropTime);
 }
 
 AdsNotifications::AdsNotifications(Platform::INotificationScheduler& notification, const Ads& ads, const Clock& clock)

@@ -143,8 +143,9 @@ TEST(GameplayScene, EveryTextItIsBuiltWithHasARussianText) {
     texts.push_back(App::BuildDialogueVariant(*parts.overlay, UI::Skin{}, 0).priceFormatBought);
     size_t checked = 0;
     for (const std::string& text : texts) {
-        const bool latin =
-            std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+        const bool latin = std::any_of(text.begin(), text.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) != 0;
+        });
         checked += !text.empty();
         EXPECT_FALSE(latin) << "\"" << text << "\" has no Russian text";
     }

@@ -6,6 +6,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/user/user_fixture.h"
+#include "user/local.h"
 
 namespace folio::testing {
 namespace {
@@ -152,6 +153,11 @@ TEST_F(AdsTest, InterstitialsShowWhenLoadedAndFailWithoutTouchingTheWait) {
 }
 
 TEST_F(AdsTest, TheGemsReminderIsDueOnlyWhileAttemptsAreUsedAndTheirReturnLiesAhead) {
+    // The reminder's text is the placement's own entry of the texts.
+    Lang::Local local(*requests,
+                      {{"en", R"({"Notifications header": "Folio", "Notification {0} ads ready": "Some ads",
+                                  "Notification Rewarded_Gems ads ready": "Free gems are back"})"}},
+                      "en");
     FakeNotificationPlatform platform;
     Common::AdsNotifications reminders(scheduler, *ads, clock);
     ASSERT_FALSE(scheduler.performers.empty());
@@ -164,6 +170,8 @@ TEST_F(AdsTest, TheGemsReminderIsDueOnlyWhileAttemptsAreUsedAndTheirReturnLiesAh
     mediation.onRewardedLoaded.Invoke();
     scheduler.Run(platform);
     ASSERT_EQ(platform.sent.size(), 1u);
+    EXPECT_EQ(platform.sent[0].title, "Folio");
+    EXPECT_EQ(platform.sent[0].text, "Free gems are back");
     EXPECT_EQ(platform.sent[0].data, "Rewarded_Gems_ads_timer");
     EXPECT_EQ(platform.sent[0].fireTime, ads->GetPlacement(GEMS).dropTime);
     EXPECT_GT(platform.sent[0].fireTime, clock.Now());
