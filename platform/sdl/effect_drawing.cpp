@@ -1,5 +1,6 @@
 // The scene renderer's effects: particle systems and lightning, each drawn as one batch of
-// triangles. Everything is worked out in the effect's own space and mapped to the screen, so
+// triangles, or on the software renderer as one batch of bands straight into the window's
+// pixels. Everything is worked out in the effect's own space and mapped to the screen, so
 // effects scale and move with their objects.
 
 #include <SDL.h>

@@ -5,7 +5,10 @@
 // it to its viewport, an input field its text to the field. A label is turned into a texture
 // once and redrawn from it until its text, size, width or colour change, so an idle label costs
 // one copy per frame. A particle system or a lightning strike is one SDL_RenderGeometry batch
-// (puffs share one soft spot texture the renderer makes once).
+// (puffs share one soft spot texture the renderer makes once). With SDL's software renderer
+// drawing a window, the costly blends go straight into the window's pixels instead
+// (surface_raster.h): cached copies of pictures, faded plain rectangles, rain streaks and the
+// bolt.
 
 #include <SDL.h>
 
