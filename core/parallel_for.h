@@ -50,7 +50,9 @@ void ParallelFor(size_t count, unsigned threads, Piece&& piece) {
         }
     };
     const size_t helpers = std::min<size_t>(count, std::max(threads, 1u)) - (count > 0 ? 1 : 0);
-    std::vector<std::jthread> pool;
+    // Plain threads, joined below (std::jthread is missing from some standard libraries this
+    // code is built with, Android's among them).
+    std::vector<std::thread> pool;
     pool.reserve(helpers);
     for (size_t t = 0; t < helpers; ++t) {
         try {
@@ -59,8 +61,10 @@ void ParallelFor(size_t count, unsigned threads, Piece&& piece) {
             break;  // no more threads to be had: the ones running (and this one) take the rest
         }
     }
-    work();
-    pool.clear();  // joins
+    work();  // does not throw: each piece's failure is kept
+    for (std::thread& helper : pool) {
+        helper.join();
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
