@@ -26,6 +26,7 @@
 #include "tester/novel_test_menu.h"
 #include "tester/tester_storage.h"
 #include "tests/platform/storage/temp_dir.h"
+#include "tests/support/unexpected_requests.h"
 #include "ui/skin.h"
 #include "ui/dialogue_window.h"
 #include "user/local.h"
@@ -109,20 +110,10 @@ TEST(GameplayScene, TheTestersOverlayComesWithATesterRecord) {
     }
 }
 
-// The built-in texts are enough: nothing here asks the server.
-class NoRequests final : public Server::IRequestSender {
-public:
-    std::shared_ptr<Server::IProgressHandle> SendRequest(std::string type, Server::RequestParameters,
-                                                         Server::OnResponse) override {
-        ADD_FAILURE() << "unexpected request " << type;
-        return nullptr;
-    }
-};
-
 // The texts the scene is built with (labels and templates' price formats) are interface texts:
 // in Russian none of them is left in Latin letters, which is how a key without a text shows.
 TEST(GameplayScene, EveryTextItIsBuiltWithHasARussianText) {
-    NoRequests requests;
+    UnexpectedRequests requests;  // the built-in texts are enough
     Lang::Local local(requests, Lang::LoadTextTables(Lang::BuiltInTextsDirectory()), "ru");
     ASSERT_EQ(local.builtInLanguage(), "ru");
     Engine::FrameLoop loop;

@@ -5,6 +5,7 @@
 #include "reader_ui/text_translator.h"
 #include "server/request_sender.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/unexpected_requests.h"
 #include "user/local.h"
 
 namespace folio::testing {
@@ -149,18 +150,8 @@ TEST_F(InputWindowTest, SubmitsFromTheFieldAndTheButtonOnlyWhileShownAndInteract
     EXPECT_EQ(window.field->characterLimit, Reader::UI::InputWindow::ANSWER_CHARACTER_LIMIT);
 }
 
-// Local only sends through it when asked to load the server's texts.
-class NoRequests final : public Server::IRequestSender {
-public:
-    std::shared_ptr<Server::IProgressHandle> SendRequest(std::string type, Server::RequestParameters,
-                                                         Server::OnResponse) override {
-        ADD_FAILURE() << "unexpected request " << type;
-        return nullptr;
-    }
-};
-
 TEST_F(WindowTest, TextTranslatorShowsItsTextEachTimeItIsEnabled) {
-    NoRequests requests;
+    UnexpectedRequests requests;  // Local sends only when asked for the server's texts
     auto local = std::make_unique<Lang::Local>(
         requests, std::vector<Lang::Local::LocalPair>{{"en", R"({"Continue": "Go on"})"}}, "en");
     Engine::SceneObject& object = root.CreateChild("Label");

@@ -9,6 +9,7 @@
 #include "server/request_sender.h"
 #include "tests/platform/device/fake_services.h"
 #include "tests/platform/storage/memory_key_value_store.h"
+#include "tests/support/unexpected_requests.h"
 #include "user/languages_asset.h"
 #include "user/local.h"
 #include "user/settings.h"
@@ -19,16 +20,6 @@ namespace {
 using Lang::Local;
 
 // Local only sends through it when asked to load the server's texts.
-class UnusedSender final : public Server::IRequestSender {
-public:
-    std::shared_ptr<Server::IProgressHandle> SendRequest(std::string type,
-                                                         Server::RequestParameters,
-                                                         Server::OnResponse) override {
-        ADD_FAILURE() << "unexpected request " << type;
-        return nullptr;
-    }
-};
-
 std::vector<Local::LocalPair> Tables() {
     return {{"en", R"({"Ok": "OK", "Start": "Start reading", "Only en": "E"})"},
             {"ru", R"({"Ok": "ОК", "Start": "Начать"})"}};
@@ -42,7 +33,7 @@ TEST(LocalTest, TheDeviceLanguagePicksTheTableAndUnknownLanguagesFallBackToEngli
     };
     const Case cases[] = {
         {"de", "en", "OK"}, {"ru", "ru", "ОК"}, {"en", "en", "OK"}, {"", "en", "OK"}};
-    UnusedSender sender;
+    UnexpectedRequests sender;
     for (const Case& c : cases) {
         Local local(sender, Tables(), c.device);
         EXPECT_EQ(local.builtInLanguage(), c.table) << c.device;
@@ -52,7 +43,7 @@ TEST(LocalTest, TheDeviceLanguagePicksTheTableAndUnknownLanguagesFallBackToEngli
 
 TEST(LocalTest, MissingKeysAreShownAsThemselvesAndEmptyKeysAsNothing) {
     EXPECT_EQ(Local::Tr("Ok"), "Ok");  // no instance
-    UnusedSender sender;
+    UnexpectedRequests sender;
     Local local(sender, Tables(), "ru");
     EXPECT_EQ(Local::instance(), &local);
     EXPECT_EQ(Local::Tr("Not in any table"), "Not in any table");
@@ -63,7 +54,7 @@ TEST(LocalTest, MissingKeysAreShownAsThemselvesAndEmptyKeysAsNothing) {
 }
 
 TEST(LocalTest, ABrokenTableKeepsItsGoodTextsAndTheInstanceGoesWithTheComponent) {
-    UnusedSender sender;
+    UnexpectedRequests sender;
     {
         Local local(sender, {{"en", R"({"Ok": "OK", "Bad": 3})"}}, "en");
         EXPECT_EQ(Local::Tr("Ok"), "OK");
@@ -191,7 +182,7 @@ TEST(BuiltInTextsTest, TheLanguageListNamesEveryTableWithATranslatedName) {
     const auto& languages = asset.languages();
     const auto tables = Lang::LoadTextTables(Lang::BuiltInTextsDirectory());
     ASSERT_EQ(languages.size(), tables.size());
-    UnusedSender sender;
+    UnexpectedRequests sender;
     for (const auto& table : tables) {
         ASSERT_TRUE(languages.count(table.key)) << table.key;
         Local local(sender, tables, table.key);
