@@ -38,6 +38,7 @@
 #include "reader_ui/overlay/menu_ui.h"
 #include "reader_ui/overlay/overlay_ui.h"
 #include "story/controller/reader_handler.h"
+#include "user/resource.h"
 #include "engine/button.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/storage/storage_error.h"
@@ -198,15 +199,16 @@ void FolioRun::State::StartAutoplay() {
     std::function<bool()> novelLocked;
     if (menu->novelsMenu != nullptr && menu->novelsMenu->novelWindow != nullptr) {
         novelLocked = [window = menu->novelsMenu->novelWindow, keys = &services->user.keys()] {
-            return window->isActive() && window->info() && window->info()->keyRequired && keys->count() == 0;
+            // Unlimited keys (a promotion's) count as having one.
+            return window->isActive() && window->info() && window->info()->keyRequired &&
+                   !User::ResourceUtil::HasCount(*keys, 1);
         };
     }
     screenOptions.novelLocked = novelLocked;
-    screenOptions.lockedNext = [this, keys = &services->user.keys()]() -> std::optional<std::string> {
+    screenOptions.lockedNext = [this]() -> std::optional<std::string> {
         GameplayScene* gameplay = Gameplay();
         const Reader::UI::EndOfChapterWindow* end = gameplay != nullptr ? gameplay->endWindow : nullptr;
-        if (end == nullptr || !end->isActive() || !end->giftReceived() || !end->nextInfo() ||
-            !end->nextInfo()->keyRequired || keys->count() > 0) {
+        if (end == nullptr || !end->keyMissing()) {
             return std::nullopt;
         }
         return end->nextInfo()->key;

@@ -59,6 +59,8 @@ public:
     std::function<void()> onContinue;
     bool giftReceived() const { return giftReceived_; }
     const std::optional<Server::NovelInfo>& nextInfo() const { return nextInfo_; }
+    // Showing the next chapter, which needs a key the reader does not have: the button does nothing.
+    bool keyMissing() const { return isActive() && NeedsKey() && !HasKey(); }
     std::unique_ptr<Animation::ToggleState> infoToggle;
 
     void Show(const std::optional<std::string>& completedName, int32_t completedChapter,
